@@ -1,0 +1,47 @@
+#include "platform/DesktopServices.h"
+
+#include <mutex>
+
+#include "platform/Process.h"
+
+namespace zenvo::platform {
+namespace {
+std::mutex g_mutex;
+CookieClearer g_clearer;
+
+bool IsWebAddress(const std::string& url) {
+  for (const char* scheme : {"http://", "https://", "mailto:"}) {
+    if (url.rfind(scheme, 0) == 0) return url.find_first_of("\r\n") == std::string::npos;
+  }
+  return false;
+}
+}  // namespace
+
+bool OpenInBrowser(const std::string& url) {
+  if (!IsWebAddress(url)) return false;
+  for (const char* opener : {"/usr/bin/xdg-open", "/usr/bin/sensible-browser"}) {
+    Process::Options options;
+    options.discardOutput = true;
+    if (auto p = Process::Start(opener, {url}, options)) return true;
+  }
+  return false;
+}
+
+void SetCookieClearer(CookieClearer clearer) {
+  std::lock_guard lock(g_mutex);
+  g_clearer = std::move(clearer);
+}
+
+bool ClearCookies(const std::string& url) {
+  CookieClearer clearer;
+  {
+    std::lock_guard lock(g_mutex);
+    clearer = g_clearer;
+  }
+  return clearer ? clearer(url) : false;
+}
+
+bool RegisterHotKey(WindowHandle, int, std::uint32_t, std::uint32_t) { return false; }
+bool UnregisterHotKey(WindowHandle, int) { return false; }
+
+}  // namespace zenvo::platform

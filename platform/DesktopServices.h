@@ -1,0 +1,26 @@
+// Small desktop services: opening an address in the user's browser, clearing a web site's
+// cookies (the window toolkit's web view installs the handler), and global hot keys.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/Messages.h"
+
+namespace zenvo::platform {
+
+// Opens `url` (http, https or mailto only) in the user's browser without waiting.
+bool OpenInBrowser(const std::string& url);
+
+// Clears the cookies of `url`'s site in the embedded web views; false without a handler.
+using CookieClearer = std::function<bool(const std::string& url)>;
+void SetCookieClearer(CookieClearer clearer);
+bool ClearCookies(const std::string& url);
+
+// Registers a global hot key for `window` (kWmHotKey with `id`). This desktop has no global
+// hot keys, so it reports false and nothing happens.
+bool RegisterHotKey(WindowHandle window, int id, std::uint32_t modifiers, std::uint32_t virtualKey);
+bool UnregisterHotKey(WindowHandle window, int id);
+
+}  // namespace zenvo::platform

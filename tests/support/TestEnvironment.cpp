@@ -1,0 +1,50 @@
+#include "tests/support/TestEnvironment.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace zenvo::test {
+namespace {
+std::string g_scratch;
+pid_t g_owner = 0;
+
+void RemoveScratch() {
+  if (!g_scratch.empty() && ::getpid() == g_owner) {
+    std::error_code ec;
+    std::filesystem::remove_all(g_scratch, ec);
+  }
+}
+}  // namespace
+
+const std::string& ScratchDirectory() {
+  if (g_scratch.empty()) {
+    char pattern[] = "/tmp/zenvo-test-XXXXXX";
+    if (char* dir = ::mkdtemp(pattern)) g_scratch = dir;
+    g_owner = ::getpid();
+    std::atexit(RemoveScratch);
+  }
+  return g_scratch;
+}
+
+void IsolateProcess() {
+  const std::string& dir = ScratchDirectory();
+  std::filesystem::create_directories(dir + "/run");
+  ::setenv("ZENVO_RUNTIME_DIR", (dir + "/run").c_str(), 1);
+  ::setenv("ZENVO_SETTINGS_DB", (dir + "/registry.db").c_str(), 1);
+}
+
+std::string TestBinDirectory() {
+  if (const char* env = std::getenv("ZENVO_TEST_BIN_DIR"); env && *env) {
+    std::error_code ec;
+    return std::filesystem::absolute(env, ec).string();
+  }
+  char buf[4096];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+  if (n <= 0) return ".";
+  buf[n] = '\0';
+  return std::filesystem::path(buf).parent_path().string();
+}
+
+}  // namespace zenvo::test

@@ -1,0 +1,17 @@
+// Isolation for every test process: a private runtime folder, settings store and scratch
+// folder under one temporary folder that is removed at exit.
+#pragma once
+
+#include <string>
+
+namespace zenvo::test {
+
+// The test process's scratch folder (created on first use).
+const std::string& ScratchDirectory();
+// Sets ZENVO_RUNTIME_DIR and ZENVO_SETTINGS_DB below the scratch folder. Child processes
+// started afterwards share them.
+void IsolateProcess();
+// Folder of the test programs and helpers ($ZENVO_TEST_BIN_DIR, else the test's own folder).
+std::string TestBinDirectory();
+
+}  // namespace zenvo::test
