@@ -19,12 +19,15 @@ CTCPSocket::CTCPSocket() {
 }
 
 CTCPSocket::~CTCPSocket() {
-  for (DestroyGuard* guard = m_destroyGuard; guard != nullptr; guard = guard->previous) guard->destroyed = true;
+  for (DestroyGuard* guard = m_destroyGuard; guard != nullptr; guard = guard->previous)
+    guard->destroyed = true;
   CloseWithReason(ShutByRequest);
   m_window.Destroy();
 }
 
-void CTCPSocket::Release() { delete this; }
+void CTCPSocket::Release() {
+  delete this;
+}
 
 void* CTCPSocket::QueryInterface(const Guid& guid, std::uint32_t version) {
   if (QueryMatches<ITCPSocket>(guid, version)) return static_cast<ITCPSocket*>(this);
@@ -48,11 +51,17 @@ void* CTCPSocket::QuerySocketSink(const Guid& guid, std::uint32_t version) {
   return m_sink->QueryInterface(guid, version);
 }
 
-void CTCPSocket::CloseSocket() { CloseWithReason(ShutByRequest); }
+void CTCPSocket::CloseSocket() {
+  CloseWithReason(ShutByRequest);
+}
 
-std::uint32_t CTCPSocket::NowSeconds() { return platform::TickCount() / 1000; }
+std::uint32_t CTCPSocket::NowSeconds() {
+  return platform::TickCount() / 1000;
+}
 
-void CTCPSocket::Fail(const char* text) { m_errorDescribe = text; }
+void CTCPSocket::Fail(const char* text) {
+  m_errorDescribe = text;
+}
 
 std::uint8_t CTCPSocket::ConnectServer(std::u16string_view host, std::uint16_t port) {
   if (host.empty() || port == 0) return ConnectFailed;
@@ -78,11 +87,12 @@ std::uint8_t CTCPSocket::Connect(std::uint32_t address, std::uint16_t port) {
       m_lastSendTime = m_lastRecvTime = NowSeconds();
       // A fresh window per connection: events still queued for an earlier connection went
       // with the old window and can never reach this one.
-      if (!m_window && !m_window.Create(kWindowClass, "", [this](std::uint32_t message, platform::WParam wParam,
-                                                                platform::LParam lParam) -> platform::LResult {
-            if (message != kSocketNotifyMessage) return 0;
-            return OnSocketNotify(wParam, lParam);
-          })) {
+      if (!m_window && !m_window.Create(kWindowClass, "",
+                                        [this](std::uint32_t message, platform::WParam wParam,
+                                               platform::LParam lParam) -> platform::LResult {
+                                          if (message != kSocketNotifyMessage) return 0;
+                                          return OnSocketNotify(wParam, lParam);
+                                        })) {
         Fail("SOCKET 内部窗口创建失败");
       } else if (!m_socket.Open(m_window.Handle(), kSocketNotifyMessage)) {
         Fail("SOCKET 创建失败");
@@ -158,7 +168,8 @@ void CTCPSocket::OnSocketNotifyWrite() {
     m_sendQueue.clear();
     m_sendQueueHead = 0;
   } else if (m_sendQueueHead > kSendQueueLimit / 2) {
-    m_sendQueue.erase(m_sendQueue.begin(), m_sendQueue.begin() + static_cast<std::ptrdiff_t>(m_sendQueueHead));
+    m_sendQueue.erase(m_sendQueue.begin(),
+                      m_sendQueue.begin() + static_cast<std::ptrdiff_t>(m_sendQueueHead));
     m_sendQueueHead = 0;
   }
   m_lastSendTime = NowSeconds();
@@ -172,10 +183,10 @@ platform::LResult CTCPSocket::OnSocketNotify(platform::WParam wParam, platform::
   platform::LResult handled = 1;
   switch (platform::SocketEvent(lParam)) {
     case platform::kSocketConnect:
-      OnSocketNotifyConnect(platform::SocketError(lParam));
+      OnSocketNotifyConnect(platform::SocketError(lParam), guard);
       break;
     case platform::kSocketRead:
-      OnSocketNotifyRead();
+      OnSocketNotifyRead(guard);
       break;
     case platform::kSocketWrite:
       OnSocketNotifyWrite();
@@ -191,7 +202,7 @@ platform::LResult CTCPSocket::OnSocketNotify(platform::WParam wParam, platform::
   return handled;
 }
 
-void CTCPSocket::OnSocketNotifyConnect(int error) {
+void CTCPSocket::OnSocketNotifyConnect(int error, const DestroyGuard& guard) {
   if (m_status != SocketConnecting) return;
   if (error == 0) {
     m_status = SocketConnected;
@@ -200,11 +211,11 @@ void CTCPSocket::OnSocketNotifyConnect(int error) {
   }
   const std::uint32_t generation = m_generation;
   if (m_sink != nullptr) m_sink->OnSocketLink(m_socketId, error);
-  if (m_destroyGuard->destroyed || generation != m_generation) return;
+  if (guard.destroyed || generation != m_generation) return;
   CloseWithReason(ShutConnectFailed);
 }
 
-void CTCPSocket::OnSocketNotifyRead() {
+void CTCPSocket::OnSocketNotifyRead(const DestroyGuard& guard) {
   if (m_status != SocketConnected) return;
   const std::uint32_t generation = m_generation;
   bool peerClosed = false;
@@ -254,7 +265,7 @@ void CTCPSocket::OnSocketNotifyRead() {
       if (generation != m_generation) return;
       m_handshakeDone = true;
       if (m_sink != nullptr) m_sink->OnSocketLink(m_socketId, 0);
-      if (m_destroyGuard->destroyed || generation != m_generation) return;
+      if (guard.destroyed || generation != m_generation) return;
       if (m_recvSize > 0 || peerClosed) {
         platform::PostMessage(m_window.Handle(), kSocketNotifyMessage,
                               static_cast<platform::WParam>(m_socket.Handle()), platform::kSocketRead);
@@ -273,14 +284,14 @@ void CTCPSocket::OnSocketNotifyRead() {
       // The transport's own commands: echo the keep-alive probe, drop the rest.
       if (command.subCommand == 1) {
         SendData(0, 1, payload.data(), static_cast<std::uint16_t>(payload.size()));
-        if (m_destroyGuard->destroyed || generation != m_generation) return;
+        if (guard.destroyed || generation != m_generation) return;
       }
       continue;
     }
     if (m_sink == nullptr) continue;
-    const bool accepted = m_sink->OnSocketRead(m_socketId, command, payload.data(),
-                                               static_cast<std::uint16_t>(payload.size()));
-    if (m_destroyGuard->destroyed || generation != m_generation) return;
+    const bool accepted =
+        m_sink->OnSocketRead(m_socketId, command, payload.data(), static_cast<std::uint16_t>(payload.size()));
+    if (guard.destroyed || generation != m_generation) return;
     if (!accepted) {
       Fail("网络数据包处理失败");
       CloseWithReason(ShutByError);

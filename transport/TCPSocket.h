@@ -125,6 +125,8 @@ class CTCPSocket final : public ITCPSocket {
   std::uint16_t GetSocketID() const { return m_socketId; }
   // Asks the bound sink for another of its interfaces; null when no sink is bound.
   void* QuerySocketSink(const Guid& guid, std::uint32_t version);
+  // Bytes written by SendData that the connection has not taken yet.
+  std::size_t GetPendingSendSize() const { return m_sendQueue.size() - m_sendQueueHead; }
   // The reason of the last failure inside the socket (for diagnostics).
   const std::string& GetErrorDescribe() const { return m_errorDescribe; }
 
@@ -139,8 +141,10 @@ class CTCPSocket final : public ITCPSocket {
   };
 
   platform::LResult OnSocketNotify(platform::WParam wParam, platform::LParam lParam);
-  void OnSocketNotifyConnect(int error);
-  void OnSocketNotifyRead();
+  // After a sink callback these check `guard` (the object may be gone) and the generation
+  // (the connection may be closed) before touching anything.
+  void OnSocketNotifyConnect(int error, const DestroyGuard& guard);
+  void OnSocketNotifyRead(const DestroyGuard& guard);
   void OnSocketNotifyWrite();
   // Writes whole packets: what the socket does not take now waits in the send queue.
   bool WriteBytes(const std::uint8_t* data, std::size_t size);
