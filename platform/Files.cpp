@@ -63,6 +63,14 @@ void SetProgramDirectory(const std::string& folder) {
   while (g_programDir.size() > 1 && g_programDir.back() == '/') g_programDir.pop_back();
 }
 
+std::string ProgramName() {
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+  if (n <= 0) return {};
+  buf[n] = '\0';
+  return fs::path(buf).stem().string();
+}
+
 bool SetCurrentDirectory(const std::string& folder) {
   return ::chdir(folder.c_str()) == 0;
 }
