@@ -9,8 +9,6 @@
 namespace zenvo {
 namespace {
 
-CServerListData* g_instance = nullptr;
-
 std::u16string FixedText(const char16_t* text, std::size_t capacity) {
   std::size_t n = 0;
   while (n < capacity && text[n] != 0) ++n;

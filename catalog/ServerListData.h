@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "catalog/GameListItem.h"
+#include "shell/ProcessWide.h"
 
 namespace zenvo {
 
@@ -34,15 +35,9 @@ std::uint32_t ReadInstalledVersion(const char16_t* processName, std::size_t capa
 // The base name of a kind's executable as the update items name it: ANSI text up to the first ".".
 std::string KindUpdateName(const GameKindRecord& record);
 
-class CServerListData {
+class CServerListData : public ProcessWide<CServerListData> {
  public:
-  CServerListData();
-  ~CServerListData();
-  CServerListData(const CServerListData&) = delete;
-  CServerListData& operator=(const CServerListData&) = delete;
-
-  // The process-wide catalogue, or null.
-  static CServerListData* Instance();
+  CServerListData() = default;
 
   void SetCatalogSink(IServerListDataSink* sink) { m_sink = sink; }
 
