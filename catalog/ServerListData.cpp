@@ -34,18 +34,6 @@ std::string KindUpdateName(const GameKindRecord& record) {
   return ansi.substr(0, ansi.find('.'));
 }
 
-CServerListData::CServerListData() {
-  if (!g_instance) g_instance = this;
-}
-
-CServerListData::~CServerListData() {
-  if (g_instance == this) g_instance = nullptr;
-}
-
-CServerListData* CServerListData::Instance() {
-  return g_instance;
-}
-
 template <class Item, class Record>
 bool CServerListData::Insert(std::map<std::uint16_t, std::unique_ptr<Item>>& map, std::uint16_t key,
                              const Record* record) {
