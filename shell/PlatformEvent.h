@@ -12,8 +12,8 @@ namespace zenvo {
 
 inline constexpr std::uint32_t kWmPlatformEvent = platform::kWmUser + 1000;
 
-inline constexpr std::uint16_t kEventLogonComplete = 1;   // argument: the logon summary record
-inline constexpr std::uint16_t kEventLogout = 2;          // sign-out or account switch
+inline constexpr std::uint16_t kEventLogonComplete = 1;  // argument: the logon summary record
+inline constexpr std::uint16_t kEventLogout = 2;         // sign-out or account switch
 inline constexpr std::uint16_t kEventUserInfoChanged = 3;
 inline constexpr std::uint16_t kEventSignedInToday = 5;   // argument 1
 inline constexpr std::uint16_t kEventRegisterResult = 6;  // 0, or the failure payload

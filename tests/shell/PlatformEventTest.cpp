@@ -1,5 +1,3 @@
-#include "shell/PlatformEvent.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +5,7 @@
 
 #include "platform/MessageLoop.h"
 #include "platform/MessageWindow.h"
+#include "shell/PlatformEvent.h"
 
 using namespace zenvo;
 using namespace zenvo::platform;
