@@ -78,7 +78,9 @@ struct AsyncSocket::Impl {
 
 AsyncSocket::AsyncSocket() : m_impl(std::make_unique<Impl>()) {}
 
-AsyncSocket::~AsyncSocket() { Close(); }
+AsyncSocket::~AsyncSocket() {
+  Close();
+}
 
 bool AsyncSocket::Open(WindowHandle owner, std::uint32_t message) {
   Close();
@@ -102,9 +104,15 @@ bool AsyncSocket::Open(WindowHandle owner, std::uint32_t message) {
   return true;
 }
 
-bool AsyncSocket::IsOpen() const { return m_impl->fd >= 0; }
-int AsyncSocket::Handle() const { return m_impl->fd; }
-int AsyncSocket::LastError() const { return m_impl->lastError; }
+bool AsyncSocket::IsOpen() const {
+  return m_impl->fd >= 0;
+}
+int AsyncSocket::Handle() const {
+  return m_impl->fd;
+}
+int AsyncSocket::LastError() const {
+  return m_impl->lastError;
+}
 
 int AsyncSocket::Connect(std::uint32_t addressNetworkOrder, std::uint16_t port) {
   if (m_impl->fd < 0) return m_impl->lastError = EBADF;

@@ -19,8 +19,12 @@ inline constexpr std::uint16_t kSocketWrite = 0x02;
 inline constexpr std::uint16_t kSocketConnect = 0x10;
 inline constexpr std::uint16_t kSocketClose = 0x20;
 
-inline std::uint16_t SocketEvent(LParam lParam) { return static_cast<std::uint16_t>(lParam & 0xFFFF); }
-inline std::uint16_t SocketError(LParam lParam) { return static_cast<std::uint16_t>((lParam >> 16) & 0xFFFF); }
+inline std::uint16_t SocketEvent(LParam lParam) {
+  return static_cast<std::uint16_t>(lParam & 0xFFFF);
+}
+inline std::uint16_t SocketError(LParam lParam) {
+  return static_cast<std::uint16_t>((lParam >> 16) & 0xFFFF);
+}
 
 // A dotted IPv4 address or a host name → the first IPv4 address in network byte order.
 std::optional<std::uint32_t> ResolveIPv4(const std::string& host);

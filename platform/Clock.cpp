@@ -23,9 +23,13 @@ std::uint64_t RealMs() {
 
 }  // namespace
 
-std::uint64_t NowMs() { return g_virtual.load() ? g_virtualNow.load() : RealMs(); }
+std::uint64_t NowMs() {
+  return g_virtual.load() ? g_virtualNow.load() : RealMs();
+}
 
-std::uint32_t TickCount() { return static_cast<std::uint32_t>(NowMs()); }
+std::uint32_t TickCount() {
+  return static_cast<std::uint32_t>(NowMs());
+}
 
 std::int64_t UnixTime() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -56,7 +60,9 @@ void UseVirtualTime(bool on) {
   }
 }
 
-bool IsVirtualTime() { return g_virtual.load(); }
+bool IsVirtualTime() {
+  return g_virtual.load();
+}
 
 void AdvanceTime(std::uint64_t ms) {
   if (!g_virtual.load()) return;

@@ -50,7 +50,7 @@ static_assert(sizeof(ResponseHeader) == 16);
 
 bool EnsurePrivateDir(const std::string& path) {
   if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  struct stat st{};
+  struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return false;
   if ((st.st_mode & 077) != 0 && ::chmod(path.c_str(), 0700) != 0) return false;
   return true;
@@ -105,7 +105,9 @@ bool PeerIsSameUser(int fd) {
   return cred.uid == ::getuid();
 }
 
-bool ProcessAlive(std::uint32_t pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }
+bool ProcessAlive(std::uint32_t pid) {
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
 
 // The listening side: one socket per process, served on the main thread.
 class Server {
@@ -204,7 +206,8 @@ class Server {
       case kOpSend:
         if (req.message == kWmCopyData) {
           CopyData record{static_cast<std::uint32_t>(req.lParam), req.payloadSize, payload.data()};
-          resp.result = detail::DispatchLocal(target, kWmCopyData, req.wParam, reinterpret_cast<LParam>(&record));
+          resp.result =
+              detail::DispatchLocal(target, kWmCopyData, req.wParam, reinterpret_cast<LParam>(&record));
         } else {
           resp.result = detail::DispatchLocal(target, req.message, req.wParam, req.lParam);
         }
@@ -277,7 +280,8 @@ bool Exchange(std::uint32_t pid, const RequestHeader& req, const void* payload, 
               std::string& out, bool untilPeerDies) {
   int fd = Connect(pid);
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, &req, sizeof req) && (req.payloadSize == 0 || WriteAll(fd, payload, req.payloadSize)) &&
+  bool ok = WriteAll(fd, &req, sizeof req) &&
+            (req.payloadSize == 0 || WriteAll(fd, payload, req.payloadSize)) &&
             WaitReadable(fd, pid, untilPeerDies) && ReadAll(fd, &resp, sizeof resp) && resp.magic == kMagic &&
             resp.payloadSize <= kMaxCopyDataSize;
   if (ok) {
@@ -304,7 +308,8 @@ std::vector<std::uint32_t> DesktopPeers() {
     while (dirent* e = ::readdir(d)) {
       char* end = nullptr;
       unsigned long pid = std::strtoul(e->d_name, &end, 10);
-      if (end && *end == '\0' && pid > 0 && pid != detail::ProcessId()) pids.push_back(static_cast<std::uint32_t>(pid));
+      if (end && *end == '\0' && pid > 0 && pid != detail::ProcessId())
+        pids.push_back(static_cast<std::uint32_t>(pid));
     }
     ::closedir(d);
   }
@@ -355,7 +360,9 @@ WindowHandle FindWindow(std::string_view className, std::string_view title) {
 
 namespace detail {
 
-void EnsureDesktopServing() { Server::Instance().Start(); }
+void EnsureDesktopServing() {
+  Server::Instance().Start();
+}
 
 bool RemoteIsWindow(WindowHandle window) {
   ResponseHeader resp{};

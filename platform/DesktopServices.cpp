@@ -41,7 +41,11 @@ bool ClearCookies(const std::string& url) {
   return clearer ? clearer(url) : false;
 }
 
-bool RegisterHotKey(WindowHandle, int, std::uint32_t, std::uint32_t) { return false; }
-bool UnregisterHotKey(WindowHandle, int) { return false; }
+bool RegisterHotKey(WindowHandle, int, std::uint32_t, std::uint32_t) {
+  return false;
+}
+bool UnregisterHotKey(WindowHandle, int) {
+  return false;
+}
 
 }  // namespace zenvo::platform

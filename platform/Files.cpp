@@ -63,7 +63,17 @@ void SetProgramDirectory(const std::string& folder) {
   while (g_programDir.size() > 1 && g_programDir.back() == '/') g_programDir.pop_back();
 }
 
-bool SetCurrentDirectory(const std::string& folder) { return ::chdir(folder.c_str()) == 0; }
+std::string ProgramName() {
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+  if (n <= 0) return {};
+  buf[n] = '\0';
+  return fs::path(buf).stem().string();
+}
+
+bool SetCurrentDirectory(const std::string& folder) {
+  return ::chdir(folder.c_str()) == 0;
+}
 
 std::string CurrentDirectory() {
   std::error_code ec;
@@ -99,7 +109,7 @@ bool MoveFileReplace(const std::string& from, const std::string& to) {
     }
     if (!ok) break;
   }
-  struct stat st{};
+  struct stat st {};
   if (ok && ::fstat(in, &st) == 0) ::fchmod(out, st.st_mode & 07777);
   ok = ok && ::fsync(out) == 0;
   ::close(in);
@@ -142,8 +152,8 @@ std::uint64_t ReadFileVersion(const std::string& path) {
       if (std::memcmp(chunk.data() + pos + 24, endMarker.data(), endMarker.size()) != 0) continue;
       std::uint16_t parts[4];
       std::memcpy(parts, chunk.data() + pos + 16, sizeof parts);
-      return (std::uint64_t{parts[0]} << 48) | (std::uint64_t{parts[1]} << 32) | (std::uint64_t{parts[2]} << 16) |
-             parts[3];
+      return (std::uint64_t{parts[0]} << 48) | (std::uint64_t{parts[1]} << 32) |
+             (std::uint64_t{parts[2]} << 16) | parts[3];
     }
     carry = chunk.size() >= kRecord ? chunk.substr(chunk.size() - kRecord) : chunk;
     if (in.gcount() == 0) break;

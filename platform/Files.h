@@ -12,6 +12,8 @@ namespace zenvo::platform {
 // SetProgramDirectory replace it (tests, staged installs).
 std::string ProgramDirectory();
 void SetProgramDirectory(const std::string& folder);
+// The base name of the running executable without its extension ("Halvix" for "Halvix.exe").
+std::string ProgramName();
 bool SetCurrentDirectory(const std::string& folder);
 std::string CurrentDirectory();
 

@@ -25,7 +25,8 @@ std::optional<std::array<std::uint8_t, 6>> FirstAdapterAddress() {
     int index = 0;
     if (!(addrFile >> text) || !(indexFile >> index)) continue;
     unsigned b[6];
-    if (std::sscanf(text.c_str(), "%x:%x:%x:%x:%x:%x", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]) != 6) continue;
+    if (std::sscanf(text.c_str(), "%x:%x:%x:%x:%x:%x", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]) != 6)
+      continue;
     std::array<std::uint8_t, 6> mac{};
     bool zero = true;
     for (int i = 0; i < 6; ++i) {
@@ -50,7 +51,7 @@ std::optional<std::uint32_t> VolumeSerial(char drive) {
     } catch (...) {
     }
   }
-  struct statfs st{};
+  struct statfs st {};
   if (::statfs("/", &st) != 0) return std::nullopt;
   std::uint32_t parts[2];
   static_assert(sizeof(st.f_fsid) == sizeof(parts));

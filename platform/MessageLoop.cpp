@@ -101,7 +101,9 @@ void ModalLoop::End(std::int64_t result) {
   if (m_loop) static_cast<QEventLoop*>(m_loop)->exit(0);
 }
 
-void ProcessPendingMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void ProcessPendingMessages() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMs) {
   QElapsedTimer timer;

@@ -45,14 +45,17 @@ WindowHandle MakeHandle(std::uint32_t id) {
   return (static_cast<WindowHandle>(detail::ProcessId()) << 32) | id;
 }
 
-std::uint32_t LocalId(WindowHandle h) { return static_cast<std::uint32_t>(h & 0xFFFFFFFFu); }
+std::uint32_t LocalId(WindowHandle h) {
+  return static_cast<std::uint32_t>(h & 0xFFFFFFFFu);
+}
 
 void RearmTimer() {
   std::int64_t next = detail::NextTimerDue();
   if (next < 0) {
     detail::Dispatcher::Instance().ArmTimer(-1);
   } else {
-    detail::Dispatcher::Instance().ArmTimer(std::max<std::int64_t>(0, next - static_cast<std::int64_t>(NowMs())));
+    detail::Dispatcher::Instance().ArmTimer(
+        std::max<std::int64_t>(0, next - static_cast<std::int64_t>(NowMs())));
   }
 }
 
@@ -68,7 +71,9 @@ std::shared_ptr<MessageHandler> FindHandler(WindowHandle window) {
 
 namespace detail {
 
-std::uint32_t ProcessId() { return static_cast<std::uint32_t>(::getpid()); }
+std::uint32_t ProcessId() {
+  return static_cast<std::uint32_t>(::getpid());
+}
 
 LResult DispatchLocal(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam) {
   auto handler = FindHandler(window);
@@ -145,7 +150,9 @@ bool DestroyWindow(WindowHandle window) {
   return true;
 }
 
-bool IsLocalWindow(WindowHandle window) { return window != 0 && WindowProcessId(window) == detail::ProcessId(); }
+bool IsLocalWindow(WindowHandle window) {
+  return window != 0 && WindowProcessId(window) == detail::ProcessId();
+}
 
 bool IsWindow(WindowHandle window) {
   if (window == 0) return false;
@@ -257,7 +264,9 @@ MessageWindow::MessageWindow(std::string className, std::string title, MessageHa
   Create(std::move(className), std::move(title), std::move(handler));
 }
 
-MessageWindow::~MessageWindow() { Destroy(); }
+MessageWindow::~MessageWindow() {
+  Destroy();
+}
 
 bool MessageWindow::Create(std::string className, std::string title, MessageHandler handler) {
   Destroy();

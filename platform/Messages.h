@@ -41,6 +41,8 @@ struct CopyData {
 // The largest copy-data block that crosses between processes.
 inline constexpr std::uint32_t kMaxCopyDataSize = 4u * 1024u * 1024u;
 
-inline std::uint32_t WindowProcessId(WindowHandle window) { return static_cast<std::uint32_t>(window >> 32); }
+inline std::uint32_t WindowProcessId(WindowHandle window) {
+  return static_cast<std::uint32_t>(window >> 32);
+}
 
 }  // namespace zenvo::platform

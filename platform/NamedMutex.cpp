@@ -42,7 +42,9 @@ bool LockWithRetry(int fd, int op) {
 
 }  // namespace
 
-NamedMutex::~NamedMutex() { Close(); }
+NamedMutex::~NamedMutex() {
+  Close();
+}
 
 bool NamedMutex::Create(const std::string& name) {
   Close();

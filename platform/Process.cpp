@@ -23,7 +23,9 @@ std::string ResolveExecutable(const std::string& name, const std::string& folder
   fs::path p(name);
   if (p.is_relative()) p = fs::path(folder.empty() ? ProgramDirectory() : folder) / p;
   std::error_code ec;
-  auto usable = [&](const fs::path& c) { return fs::is_regular_file(c, ec) && ::access(c.c_str(), X_OK) == 0; };
+  auto usable = [&](const fs::path& c) {
+    return fs::is_regular_file(c, ec) && ::access(c.c_str(), X_OK) == 0;
+  };
   if (usable(p)) return p.string();
   std::string s = p.string();
   if (s.size() > 4) {
@@ -34,8 +36,8 @@ std::string ResolveExecutable(const std::string& name, const std::string& folder
   return {};
 }
 
-std::unique_ptr<Process> Process::Start(const std::string& executable, const std::vector<std::string>& arguments,
-                                        const Options& options) {
+std::unique_ptr<Process> Process::Start(const std::string& executable,
+                                        const std::vector<std::string>& arguments, const Options& options) {
   std::string path = ResolveExecutable(executable);
   if (path.empty()) return nullptr;
   std::vector<char*> argv;
@@ -107,7 +109,9 @@ bool Process::Wait(int timeoutMs) {
   return true;
 }
 
-bool Process::IsRunning() { return !Reap(false); }
+bool Process::IsRunning() {
+  return !Reap(false);
+}
 
 std::optional<int> Process::ExitCode() {
   Reap(false);

@@ -24,9 +24,10 @@ class Process {
   };
 
   // Starts `executable` (resolved with ResolveExecutable) with `arguments`. Null on failure.
-  static std::unique_ptr<Process> Start(const std::string& executable, const std::vector<std::string>& arguments,
-                                        const Options& options);
-  static std::unique_ptr<Process> Start(const std::string& executable, const std::vector<std::string>& arguments) {
+  static std::unique_ptr<Process> Start(const std::string& executable,
+                                        const std::vector<std::string>& arguments, const Options& options);
+  static std::unique_ptr<Process> Start(const std::string& executable,
+                                        const std::vector<std::string>& arguments) {
     return Start(executable, arguments, Options{});
   }
   ~Process();

@@ -8,7 +8,9 @@ namespace {
 std::atomic<std::uint32_t> g_state{1};
 }
 
-void SeedRandom(std::uint32_t seed) { g_state.store(seed); }
+void SeedRandom(std::uint32_t seed) {
+  g_state.store(seed);
+}
 
 void SeedRandomFromTime() {
   auto now = std::chrono::system_clock::now().time_since_epoch();

@@ -97,7 +97,9 @@ SettingsStore::~SettingsStore() {
   if (m_impl->db) sqlite3_close(m_impl->db);
 }
 
-bool SettingsStore::IsOpen() { return Open(); }
+bool SettingsStore::IsOpen() {
+  return Open();
+}
 
 bool SettingsStore::Open() {
   std::lock_guard lock(m_impl->mutex);
@@ -215,13 +217,14 @@ std::optional<std::string> SettingsStore::SubKeyName(std::string_view path, std:
   return names[index];
 }
 
-bool SettingsStore::WriteValue(std::string_view path, std::string_view name, ValueType type, std::int64_t number,
-                               std::string_view data) {
+bool SettingsStore::WriteValue(std::string_view path, std::string_view name, ValueType type,
+                               std::int64_t number, std::string_view data) {
   if (!Open()) return false;
   std::lock_guard lock(m_impl->mutex);
   auto id = FindKey(path);
   if (!id) return false;
-  Statement st(m_impl->db, "INSERT OR REPLACE INTO vals(key, name, type, num, data) VALUES(?1, ?2, ?3, ?4, ?5)");
+  Statement st(m_impl->db,
+               "INSERT OR REPLACE INTO vals(key, name, type, num, data) VALUES(?1, ?2, ?3, ?4, ?5)");
   st.Bind(1, *id).Bind(2, name).Bind(3, static_cast<std::int64_t>(type)).Bind(4, number).BindBlob(5, data);
   return st.Run();
 }

@@ -17,7 +17,7 @@ bool RemotePost(WindowHandle window, std::uint32_t message, WParam wParam, LPara
 LResult RemoteSend(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam, const void* data,
                    std::uint32_t size);
 std::pair<std::string, std::string> RemoteWindowInfo(WindowHandle window);
-std::vector<WindowHandle> FindLocalWindows(std::string_view className, std::string_view title, bool matchClass,
-                                           bool matchTitle);
+std::vector<WindowHandle> FindLocalWindows(std::string_view className, std::string_view title,
+                                           bool matchClass, bool matchTitle);
 
 }  // namespace zenvo::platform::detail

@@ -39,7 +39,8 @@ void Dispatcher::RunOnMainThread(const std::function<void()>& fn) {
 
 void Dispatcher::ArmTimer(std::int64_t msFromNow) {
   if (QThread::currentThread() != thread()) {
-    QMetaObject::invokeMethod(this, [this, msFromNow] { ArmTimer(msFromNow); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, msFromNow] { ArmTimer(msFromNow); }, Qt::QueuedConnection);
     return;
   }
   if (msFromNow < 0 || IsVirtualTime()) {

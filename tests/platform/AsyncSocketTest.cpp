@@ -1,5 +1,3 @@
-#include "platform/AsyncSocket.h"
-
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -9,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/AsyncSocket.h"
 #include "platform/MessageLoop.h"
 #include "platform/MessageWindow.h"
 

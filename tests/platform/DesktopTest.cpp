@@ -1,13 +1,12 @@
 // Windows of two processes: finding, sending copy-data both ways at once, and what is left
 // when a process dies.
-#include "platform/Desktop.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 
 #include <string>
 
+#include "platform/Desktop.h"
 #include "platform/MessageLoop.h"
 #include "platform/MessageWindow.h"
 #include "platform/Process.h"
@@ -117,7 +116,7 @@ TEST(DesktopTest, ShowAndFrontRequestsReachTheWindow) {
 TEST(DesktopTest, RuntimeFolderIsPrivate) {
   std::string dir = RuntimeDirectory();
   ASSERT_FALSE(dir.empty());
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(dir.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 }

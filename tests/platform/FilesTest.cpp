@@ -1,11 +1,10 @@
-#include "platform/Files.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <set>
 
+#include "platform/Files.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace zenvo::platform;

@@ -1,11 +1,10 @@
-#include "platform/MessageLoop.h"
-
 #include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/MessageLoop.h"
 #include "platform/MessageWindow.h"
 
 using namespace zenvo::platform;

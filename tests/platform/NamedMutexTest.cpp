@@ -1,10 +1,9 @@
-#include "platform/NamedMutex.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include "platform/Desktop.h"
 #include "platform/MessageLoop.h"
+#include "platform/NamedMutex.h"
 #include "platform/Process.h"
 #include "tests/support/TestEnvironment.h"
 

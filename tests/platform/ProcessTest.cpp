@@ -1,17 +1,18 @@
-#include "platform/Process.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "platform/Process.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace zenvo::platform;
 
 namespace {
-std::string Peer() { return zenvo::test::TestBinDirectory() + "/platform_peer"; }
+std::string Peer() {
+  return zenvo::test::TestBinDirectory() + "/platform_peer";
+}
 }  // namespace
 
 TEST(ProcessTest, ExitCodesAndWaiting) {

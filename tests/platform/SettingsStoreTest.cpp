@@ -1,11 +1,10 @@
-#include "platform/SettingsStore.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
 #include "platform/Process.h"
+#include "platform/SettingsStore.h"
 #include "tests/support/TestEnvironment.h"
 
 using namespace zenvo::platform;
@@ -61,7 +60,7 @@ TEST_F(SettingsStoreTest, SubKeysEnumerateAndDeleteRecursively) {
 
 TEST_F(SettingsStoreTest, FileIsPrivateToTheUser) {
   ASSERT_TRUE(store.CreateKey("A"));
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }

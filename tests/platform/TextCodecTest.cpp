@@ -1,8 +1,7 @@
-#include "platform/TextCodec.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/Random.h"
+#include "platform/TextCodec.h"
 
 using namespace zenvo::platform;
 
@@ -17,10 +16,12 @@ TEST(TextCodecTest, MalformedInputBecomesReplacement) {
     std::string utf8;
     std::u16string expected;
   } cases[] = {
-      {"a\xFF" "b", u"a\uFFFDb"},
-      {"\xE4\xB8", u"\uFFFD\uFFFD"},         // cut short
-      {"\xC0\xAF", u"\uFFFD\uFFFD"},         // overlong
-      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"}, // an encoded surrogate
+      {"a\xFF"
+       "b",
+       u"a\uFFFDb"},
+      {"\xE4\xB8", u"\uFFFD\uFFFD"},            // cut short
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},            // overlong
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // an encoded surrogate
   };
   for (const auto& c : cases) EXPECT_EQ(Utf8ToUtf16(c.utf8), c.expected);
   EXPECT_EQ(Utf16ToUtf8(std::u16string(1, u'\xD800')), "\xEF\xBF\xBD");

@@ -8,9 +8,9 @@
 namespace zenvo::tool {
 
 struct Subcommand {
-  std::string name;     // first word on the command line ("digest", "reg", …)
-  std::string usage;    // arguments, for --help ("TEXT")
-  std::string summary;  // one line for --help
+  std::string name;                                  // first word on the command line ("digest", "reg", …)
+  std::string usage;                                 // arguments, for --help ("TEXT")
+  std::string summary;                               // one line for --help
   int (*run)(const std::vector<std::string>& args);  // the words after the name
 };
 
