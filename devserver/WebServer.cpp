@@ -20,7 +20,11 @@ bool WebServer::Start(const std::string& root, const std::string& host, std::uin
   m_server = std::make_unique<httplib::Server>();
   // Files only, below the root (the library refuses paths that climb out of it).
   if (!m_server->set_mount_point("/", root)) return false;
-  m_server->set_logger([this](const httplib::Request&, const httplib::Response&) { ++m_requests; });
+  m_server->set_logger([this](const httplib::Request& request, const httplib::Response&) {
+    std::lock_guard lock(m_lock);
+    m_lastTarget = request.target;
+    ++m_requests;
+  });
   int bound = port == 0 ? m_server->bind_to_any_port(host) : (m_server->bind_to_port(host, port) ? port : -1);
   if (bound <= 0) {
     m_server.reset();
@@ -39,6 +43,11 @@ void WebServer::Stop() {
   if (m_thread.joinable()) m_thread.join();
   m_server.reset();
   m_port = 0;
+}
+
+std::string WebServer::LastTarget() const {
+  std::lock_guard lock(m_lock);
+  return m_lastTarget;
 }
 
 std::string WebServer::BaseUrl() const {

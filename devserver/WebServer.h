@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -27,6 +28,8 @@ class WebServer {
   std::uint16_t Port() const { return m_port; }
   // Requests answered so far.
   int RequestCount() const { return m_requests.load(); }
+  // The path and query of the last request.
+  std::string LastTarget() const;
   // The base address, "http://host:port".
   std::string BaseUrl() const;
 
@@ -36,6 +39,8 @@ class WebServer {
   std::string m_host;
   std::uint16_t m_port = 0;
   std::atomic<int> m_requests{0};
+  mutable std::mutex m_lock;
+  std::string m_lastTarget;
 };
 
 }  // namespace zenvo::devserver
