@@ -51,9 +51,10 @@ function(zenvo_test name)
     DEPENDS ${ARG_DEPENDS} zenvo_test_support GTest::gtest GTest::gmock)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT
-      "QT_QPA_PLATFORM=offscreen;ZENVO_BIN_DIR=${CMAKE_BINARY_DIR}/bin;ZENVO_TEST_BIN_DIR=${CMAKE_BINARY_DIR}/tests;ZENVO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  # Tests find the programs beside their own folder (tests/support/TestEnvironment.h) and the
+  # source tree through ZENVO_SOURCE_DIR; only the headless display comes from the environment.
+  target_compile_definitions(${name} PRIVATE ZENVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # A helper program that tests start (stamped, in the tests folder).

@@ -47,4 +47,19 @@ std::string TestBinDirectory() {
   return std::filesystem::path(buf).parent_path().string();
 }
 
+std::string ProgramBinDirectory() {
+  if (const char* env = std::getenv("ZENVO_BIN_DIR"); env && *env) return env;
+  std::error_code ec;
+  return std::filesystem::weakly_canonical(TestBinDirectory() + "/../bin", ec).string();
+}
+
+std::string SourceDirectory() {
+  if (const char* env = std::getenv("ZENVO_SOURCE_DIR"); env && *env) return env;
+#ifdef ZENVO_SOURCE_DIR
+  return ZENVO_SOURCE_DIR;
+#else
+  return ".";
+#endif
+}
+
 }  // namespace zenvo::test

@@ -13,5 +13,10 @@ const std::string& ScratchDirectory();
 void IsolateProcess();
 // Folder of the test programs and helpers ($ZENVO_TEST_BIN_DIR, else the test's own folder).
 std::string TestBinDirectory();
+// Folder of the project's programs (zenvo-tool, zenvo-devserver, …): $ZENVO_BIN_DIR, else
+// "bin" beside the test programs' folder.
+std::string ProgramBinDirectory();
+// The source tree (for skins and sample files).
+std::string SourceDirectory();
 
 }  // namespace zenvo::test
