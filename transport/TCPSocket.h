@@ -12,6 +12,7 @@
 
 #include "platform/AsyncSocket.h"
 #include "platform/MessageWindow.h"
+#include "shell/ParameterGlobal.h"  // tagProxyServerInfo
 #include "transport/PacketCodec.h"
 #include "transport/UnknownEx.h"
 
@@ -38,17 +39,6 @@ inline constexpr std::uint32_t kInvalidAddress = 0xFFFFFFFFu;
 
 // The socket events arrive as this message to the socket's window.
 inline constexpr std::uint32_t kSocketNotifyMessage = platform::kWmUser + 10;
-
-#pragma pack(push, 1)
-// Proxy settings handed to every socket (kept, not used for connecting).
-struct tagProxyServerInfo {
-  std::uint16_t wProxyPort;
-  char16_t szUserName[32];
-  char16_t szPassword[32];
-  char16_t szProxyServer[32];
-};
-#pragma pack(pop)
-static_assert(sizeof(tagProxyServerInfo) == 194);
 
 class ITCPSocket : public IUnknownEx {
  public:
