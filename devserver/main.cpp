@@ -5,10 +5,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "devserver/ClientConfig.h"
 #include "devserver/PacketServer.h"
 #include "devserver/WebServer.h"
 
@@ -32,6 +34,9 @@ void PrintHelp() {
                "  --send MAIN SUB HEX  send this packet to every client once it is linked (repeatable)\n"
                "  --web-root DIR       serve DIR over HTTP\n"
                "  --web-port N         web server port (default 6580; 0 picks a free port)\n"
+               "  --write-config DIR   write Config.ini and serverinfo.ini into DIR (a client's program\n"
+               "                       directory) pointing at this server; with --web-root the server\n"
+               "                       list is also put there for download\n"
                "  --help               this text\n";
 }
 
@@ -65,6 +70,7 @@ int main(int argc, char** argv) {
   options.port = kDefaultLoginPort;
   std::uint16_t webPort = kDefaultWebPort;
   std::string webRoot;
+  std::string configDirectory;
   std::vector<Packet> pushes;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -93,6 +99,8 @@ int main(int argc, char** argv) {
       i += 3;
     } else if (a == "--web-root" && value(1)) {
       webRoot = args[++i];
+    } else if (a == "--write-config" && value(1)) {
+      configDirectory = args[++i];
     } else if (a == "--web-port" && value(1)) {
       if (!ParsePort(args[++i], webPort)) return Usage("bad port " + args[i]);
     } else {
@@ -123,6 +131,23 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::cout << "web " << web.BaseUrl() << std::endl;
+  }
+
+  if (!configDirectory.empty()) {
+    ClientConfigOptions config;
+    config.loginHost = options.host;
+    config.loginPort = server.Port();
+    if (!webRoot.empty()) config.webBase = web.BaseUrl();
+    bool written = WriteClientConfig(configDirectory, config);
+    if (written && !webRoot.empty()) {
+      std::ofstream(webRoot + "/serverinfo.ini", std::ios::binary) << ServerInfoText(options.host);
+    }
+    if (!written) {
+      std::cerr << "zenvo-devserver: cannot write the configuration into " << configDirectory
+                << "; check that the folder exists and is writable\n";
+      return 1;
+    }
+    std::cout << "config " << configDirectory << std::endl;
   }
 
   // End cleanly on SIGINT/SIGTERM so the web thread is joined.
