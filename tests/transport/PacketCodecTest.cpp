@@ -176,8 +176,9 @@ TEST(PacketCodecTest, RefusesDamagedPackets) {
     Bytes out(kPacketMaxSize * 2);
     uLongf length = out.size();
     EXPECT_EQ(compress2(out.data(), &length, plain.data(), plain.size(), level), Z_OK);
-    Bytes packet = {kDataKindMapped | kDataKindCompressed, 0, 0, 0};
-    packet.insert(packet.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(length));
+    Bytes packet(4 + length);
+    packet[0] = kDataKindMapped | kDataKindCompressed;
+    std::memcpy(packet.data() + 4, out.data(), length);
     WriteU16LE(packet.data() + 2, static_cast<std::uint16_t>(packet.size()));
     return packet;
   };
