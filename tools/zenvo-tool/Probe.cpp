@@ -86,6 +86,17 @@ class ProbeSink final : public ITCPSocketSink {
 const char kUsage[] = "usage: zenvo-tool probe HOST PORT [--seconds N] [--send MAIN SUB HEX]...";
 
 int Probe(const std::vector<std::string>& args) {
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    std::printf(
+        "%s\n\n"
+        "Connects to a login or game server with the client's packet socket and prints one line per\n"
+        "event: \"link ERROR\" (0 once the handshake is done), \"read MAIN SUB SIZE HEX\" for every\n"
+        "packet delivered (keep-alive probes are echoed silently), \"shut REASON\" (1 by request,\n"
+        "2 by the server, 3 connect failed, 4 error). Each --send packet goes out once the link is up.\n"
+        "After N seconds (default 5) the connection is closed by request. Exits 0 when the link came up.\n",
+        kUsage);
+    return 0;
+  }
   if (args.size() < 2) return Fail("probe", kUsage);
   const std::string host = args[0];
   auto port = Number(args[1], 1, 65535);

@@ -45,6 +45,18 @@ std::optional<std::uint16_t> CommandId(const std::string& text) {
 const char kUsage[] = "usage: zenvo-tool wire maps | wire encode MAIN SUB HEX | wire decode HEX";
 
 int Wire(const std::vector<std::string>& args) {
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    std::printf(
+        "%s\n\n"
+        "  maps                 the send byte map as 512 lowercase hex digits (the receive map is its "
+        "inverse)\n"
+        "  encode MAIN SUB HEX  the packet exactly as the client writes it: header, mapped bytes, check "
+        "code,\n"
+        "                       compressed when that makes it shorter\n"
+        "  decode HEX           \"MAIN SUB PAYLOAD\" of a packet; exits 1 when it does not decode\n",
+        kUsage);
+    return 0;
+  }
   if (args.size() == 1 && args[0] == "maps") {
     std::printf("%s\n", Hex(kSendByteMap).c_str());
     return 0;
