@@ -7,10 +7,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "devserver/ClientConfig.h"
+#include "devserver/DemoWorld.h"
+#include "devserver/LogonHandler.h"
 #include "devserver/PacketServer.h"
 #include "devserver/WebServer.h"
 
@@ -32,6 +35,8 @@ void PrintHelp() {
                "  --port N             login-server port (default 6511; 0 picks a free port)\n"
                "  --keepalive-ms N     keep-alive probe period in ms (default 10000; 0: none)\n"
                "  --send MAIN SUB HEX  send this packet to every client once it is linked (repeatable)\n"
+               "  --world FILE         the login server's world: accounts and game catalogue (JSON; the\n"
+               "                       built-in demo world of devserver/worlds/demo.json by default)\n"
                "  --web-root DIR       serve DIR over HTTP\n"
                "  --web-port N         web server port (default 6580; 0 picks a free port)\n"
                "  --write-config DIR   write Config.ini and serverinfo.ini into DIR (a client's program\n"
@@ -71,6 +76,7 @@ int main(int argc, char** argv) {
   std::uint16_t webPort = kDefaultWebPort;
   std::string webRoot;
   std::string configDirectory;
+  std::string worldFile;
   std::vector<Packet> pushes;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -97,6 +103,8 @@ int main(int argc, char** argv) {
       p.payload = std::move(*payload);
       pushes.push_back(std::move(p));
       i += 3;
+    } else if (a == "--world" && value(1)) {
+      worldFile = args[++i];
     } else if (a == "--web-root" && value(1)) {
       webRoot = args[++i];
     } else if (a == "--write-config" && value(1)) {
@@ -108,6 +116,15 @@ int main(int argc, char** argv) {
     }
   }
 
+  std::string worldError;
+  std::optional<LoginWorld> world =
+      worldFile.empty() ? ParseWorld(DemoWorldText(), worldError) : LoadWorldFile(worldFile, worldError);
+  if (!world) {
+    std::cerr << "zenvo-devserver: the world is not usable: " << worldError
+              << "\nFix the file (see devserver/worlds/demo.json for the format) or leave --world out.\n";
+    return 1;
+  }
+
   QCoreApplication app(argc, argv);
   options.log = [](const std::string& line) { std::cerr << "zenvo-devserver: " << line << std::endl; };
   PacketServer server(options);
@@ -116,6 +133,9 @@ int main(int argc, char** argv) {
     for (auto& p : pushes) c.SendPacket(p.main, p.sub, p.payload);
   };
   server.AddHandler(pushHandler);
+  auto logonHandler = std::make_shared<LogonHandler>(std::move(*world));
+  logonHandler->log = options.log;
+  server.AddHandler(logonHandler);
   if (!server.Listen()) {
     std::cerr << "zenvo-devserver: cannot listen on " << options.host << ":" << options.port
               << "; choose another port with --port (0 picks a free one)\n";

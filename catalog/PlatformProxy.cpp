@@ -1,0 +1,258 @@
+#include "catalog/PlatformProxy.h"
+
+#include "catalog/HallFlags.h"
+#include "catalog/HallUpdateLink.h"
+#include "platform/DesktopServices.h"
+#include "platform/MessageLoop.h"
+#include "shell/FixedText.h"
+#include "shell/GlobalUserInfo.h"
+#include "shell/ParameterGlobal.h"
+#include "shell/PlatformEvent.h"
+#include "transport/TransportClosing.h"
+
+namespace zenvo {
+
+namespace {
+
+constexpr std::u16string_view kSwitchAccountQuestion = u"所有的游戏房间即将关闭，确实要“切换帐号”吗？ ";
+
+void StartKindUpdateCheck(const std::string& updateName) {
+  if (auto start = GetHallUpdateLink().startKindCheck) start(updateName);
+}
+
+}  // namespace
+
+CPlatformProxy::CPlatformProxy() {
+  m_missionManager.InsertMission(m_missionList);
+  m_missionManager.InsertMission(m_missionLogon);
+  m_missionLogon.SetHideLoading([this] {
+    if (m_plazaSink != nullptr) m_plazaSink->HideLoading();
+  });
+  m_serverListData.SetKindUpdateStarter(&StartKindUpdateCheck);
+}
+
+CPlatformProxy::~CPlatformProxy() {
+  if (m_window) {
+    if (CPlatformEvent* events = CPlatformEvent::Instance()) events->UnRegisterEventWnd(m_window.Handle());
+    if (m_hotKeyRegistered) platform::UnregisterHotKey(m_window.Handle(), kBossHotKeyId);
+  }
+  m_window.Destroy();
+  m_serverListData.SetCatalogSink(nullptr);
+}
+
+void CPlatformProxy::SetLoginSink(ILogonProxySink* sink) {
+  m_loginSink = sink;
+  m_missionLogon.SetLogonSink(sink);
+}
+
+bool CPlatformProxy::CreateProxyWindow() {
+  if (m_window) return true;
+  const bool created =
+      m_window.Create(kHallWindowClass, kHallWindowTitle,
+                      [this](std::uint32_t message, platform::WParam wParam, platform::LParam lParam) {
+                        return OnMessage(message, wParam, lParam);
+                      });
+  if (!created) return false;
+  m_visible = false;
+  m_serverListData.SetCatalogSink(m_plazaSink);
+  if (CPlatformEvent* events = CPlatformEvent::Instance()) events->RegisterEventWnd(m_window.Handle());
+  RegisterBossHotKey();
+  return true;
+}
+
+void CPlatformProxy::RegisterBossHotKey() {
+  const CParameterGlobal* parameters = CParameterGlobal::Instance();
+  if (parameters == nullptr) return;
+  m_hotKeyRegistered =
+      platform::RegisterHotKey(m_window.Handle(), kBossHotKeyId, HotKeyModifiers(parameters->bossHotKey),
+                               HotKeyVirtualKey(parameters->bossHotKey));
+}
+
+platform::LResult CPlatformProxy::OnMessage(std::uint32_t message, platform::WParam wParam,
+                                            platform::LParam lParam) {
+  switch (message) {
+    case platform::kWmClose:
+      OnCloseWindow();
+      return 0;
+    case platform::kWmDestroy:
+      // The hall ends with its main window (not when the controller itself goes away).
+      if (m_ending) platform::PostQuit(0);
+      return 0;
+    case platform::kWmTimer:
+      if (wParam == kOnlineTimerId) {
+        m_missionList.UpdateOnLineCount();
+        return 0;
+      }
+      return 0;
+    case platform::kWmHotKey:
+      if (wParam == static_cast<platform::WParam>(kBossHotKeyId)) OnHotKey();
+      return 0;
+    case kWmPlatformEvent:
+      OnPlatformEvent(static_cast<std::uint16_t>(wParam), lParam);
+      return 0;
+    case kWmHallQuit:
+      if (wParam == 1) {
+        m_ending = true;
+        m_window.Destroy();
+      }
+      return 0;
+    case kWmShowHall:
+      if (m_plazaSink != nullptr) m_plazaSink->ShowMainWindow(1);
+      return 0;
+    case kWmSwallowed:
+      return 0;
+    case kWmCommand:
+      if ((wParam & 0xFFFF) == kCommandSignOut) {
+        SignOut();
+        return 0;
+      }
+      return 0;
+    case platform::kWmShowWindow:
+      m_visible = wParam != platform::kSwHide && wParam != platform::kSwShowMinimized;
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void CPlatformProxy::OnCloseWindow() {
+  if (m_hotKeyRegistered) {
+    platform::UnregisterHotKey(m_window.Handle(), kBossHotKeyId);
+    m_hotKeyRegistered = false;
+  }
+  m_ending = true;
+  m_window.Destroy();
+}
+
+void CPlatformProxy::OnPlatformEvent(std::uint16_t eventId, platform::LParam argument) {
+  switch (eventId) {
+    case kEventLogonComplete:
+      OnLogonComplete();
+      break;
+    case kEventLogout:
+      OnLogout();
+      break;
+    case kEventHallNotice:
+      OnInstalled(argument);
+      break;
+    default:
+      break;
+  }
+}
+
+void CPlatformProxy::OnLogonComplete() {
+  const CParameterGlobal* parameters = CParameterGlobal::Instance();
+  const CGlobalUserInfo* user = CGlobalUserInfo::Instance();
+  if (parameters != nullptr && parameters->writeCookie && user != nullptr) {
+    if (auto write = GetHallUpdateLink().writeWebLogin) {
+      write(user->userId, FixedText(user->account), FixedText(user->passwordDigest));
+    }
+  }
+  if (m_plazaSink != nullptr) m_plazaSink->OnShowHall();
+  m_missionList.UpdateOnLineCount();
+  platform::SetTimer(m_window.Handle(), kOnlineTimerId, kOnlineTimerMs);
+}
+
+void CPlatformProxy::OnLogout() {
+  // Room sessions are closed here with the force-quit question once rooms can be entered;
+  // until then no session can be open, and every room counts as closed.
+  if (HasRooms()) return;
+  if (m_plazaSink != nullptr) m_plazaSink->OnAllRoomsClosed();
+}
+
+void CPlatformProxy::OnInstalled(platform::LParam argument) {
+  const auto value = static_cast<std::uint32_t>(argument);
+  const auto kindId = static_cast<std::uint16_t>(value & 0xFFFF);
+  const auto serverId = static_cast<std::uint16_t>(value >> 16);
+  m_serverListData.RefreshKindVersion(kindId);
+  if (kindId == 0 || serverId == 0) return;
+  CGameServerItem* server = m_serverListData.FindGameServer(serverId);
+  if (server != nullptr && m_plazaSink != nullptr) m_plazaSink->EnterRoom(server);
+}
+
+void CPlatformProxy::OnHotKey() {
+  const CGlobalUserInfo* user = CGlobalUserInfo::Instance();
+  if (user == nullptr || user->userId == 0) return;
+  const platform::WindowHandle window = m_window.Handle();
+  if (m_visible) {
+    platform::ShowWindow(window, platform::kSwShowMinimized);
+    platform::ShowWindow(window, platform::kSwHide);
+    m_visible = false;
+  } else {
+    platform::ShowWindow(window, platform::kSwRestore);
+    platform::ShowWindow(window, platform::kSwShow);
+    platform::BringWindowToFront(window);
+    m_visible = true;
+  }
+}
+
+void CPlatformProxy::Release() {
+  delete this;
+}
+
+int CPlatformProxy::QueryHall(platform::WParam, platform::LParam) {
+  return 0;
+}
+
+void CPlatformProxy::NotifyHall(platform::WParam, platform::LParam) {}
+
+void CPlatformProxy::SetUserFace(std::uint32_t userId, std::uint16_t faceId) {
+  CGlobalUserInfo* user = CGlobalUserInfo::Instance();
+  if (user == nullptr || user->userId != userId) return;
+  user->faceId = faceId;
+  user->customFaceId = 0;
+  user->customFace.fill(0);
+  if (CPlatformEvent* events = CPlatformEvent::Instance())
+    events->SendPlatformEvent(kEventUserInfoChanged, 0);
+}
+
+int CPlatformProxy::Confirm(std::u16string_view text) {
+  return m_plazaSink != nullptr ? m_plazaSink->ConfirmBox(text) : 0;
+}
+
+void CPlatformProxy::Message(std::u16string_view text, std::uint32_t flags) {
+  if (m_plazaSink != nullptr) m_plazaSink->MessageBoxOp(text, flags);
+}
+
+bool CPlatformProxy::DropCatalogServer(std::uint16_t, std::uint16_t serverId) {
+  m_serverListData.DeleteGameServer(serverId);
+  return true;
+}
+
+void CPlatformProxy::ClearWebLogin() {
+  if (auto clear = GetHallUpdateLink().clearWebLogin) clear();
+}
+
+void CPlatformProxy::SignOut() {
+  ClearWebLogin();
+  if (CGlobalUserInfo* user = CGlobalUserInfo::Instance()) user->ResetUserInfo();
+  if (CPlatformEvent* events = CPlatformEvent::Instance()) events->SendPlatformEvent(kEventLogout, 0);
+}
+
+bool CPlatformProxy::SwitchAccount() {
+  if (HasRooms() && Confirm(kSwitchAccountQuestion) != 1) return false;
+  SignOut();
+  SetRestartLauncher(true);
+  SetClearAutoLogon(true);
+  return true;
+}
+
+void CPlatformProxy::ExitHall() {
+  SetTransportClosing(true);
+  if (m_window) {
+    if (m_hotKeyRegistered) {
+      platform::UnregisterHotKey(m_window.Handle(), kBossHotKeyId);
+      m_hotKeyRegistered = false;
+    }
+    platform::SendMessage(m_window.Handle(), platform::kWmClose, 0, 0);
+  }
+}
+
+void CPlatformProxy::RaiseInstalled(std::uint16_t kindId, std::uint16_t serverId) {
+  if (CPlatformEvent* events = CPlatformEvent::Instance()) {
+    events->PostPlatformEvent(kEventHallNotice, static_cast<platform::LParam>(
+                                                    (static_cast<std::uint32_t>(serverId) << 16) | kindId));
+  }
+}
+
+}  // namespace zenvo

@@ -1,0 +1,109 @@
+// The logon mission: signs the player in on the login server with the account, the password
+// digest and the machine serial, stores the signed-in user's data, remembers the account in the
+// settings store and asks for the day's sign-in state. The hall controller owns it and
+// registers it with its mission manager; the login window hears it through ILogonProxySink.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "services/LogonRecords.h"
+#include "shell/GlobalUserInfo.h"
+#include "shell/ProcessWide.h"
+#include "transport/MissionManager.h"
+
+namespace zenvo {
+
+// The receiver of the logon mission (the hall's login window), in slot order. The first five
+// are called on the UI thread; the sixth by the start-up update check on its own thread.
+class ILogonProxySink {
+ public:
+  // The link is up (0) or could not be made.
+  virtual void OnLogonLink(int errorCode) = 0;
+  // The connection was lost and no other login server could be tried.
+  virtual void OnLogonShut(std::uint8_t shutReason) = 0;
+  // The signed-in user's data has been stored.
+  virtual void OnLogonSuccess(const tagGlobalUserData& user) = 0;
+  // The server refused the logon: its result code and message.
+  virtual void OnLogonFailure(const LogonFailureReply& failure) = 0;
+  // The logon is finished: the account is saved and platform event 1 has been sent.
+  virtual void OnLogonFinish(const tagLogonFinish& finish) = 0;
+  // The start-up update check of the hall's own files ended; byte 0 of the record is 1 when
+  // files are to be updated.
+  virtual void OnUpdateCheckResult(const std::uint8_t* record, std::size_t size) = 0;
+
+ protected:
+  ~ILogonProxySink() = default;
+};
+
+// A remembered account as the settings store keeps it below "UserInfo".
+struct tagAccountsInfo {
+  std::uint32_t dwUserID = 0;  // from the key name
+  char16_t szGameID[16] = {};
+  char16_t szAccounts[32] = {};
+  char16_t szReserved[32] = {};  // left empty by loading
+  char16_t szPassword[33] = {};  // unscrambled
+  std::uint8_t cbLogonAuto = 0;
+  std::uint16_t wFaceID = 0;
+};
+
+class CMissionLogon final : public CMissionItem, public ProcessWide<CMissionLogon> {
+ public:
+  enum class Mode : std::uint8_t { Logon = 0, Register = 1 };
+
+  CMissionLogon() = default;
+
+  void SetLogonSink(ILogonProxySink* sink) { m_sink = sink; }
+  ILogonProxySink* GetLogonSink() const { return m_sink; }
+  // What closes the hall frame's loading window.
+  void SetHideLoading(std::function<void()> hideLoading) { m_hideLoading = std::move(hideLoading); }
+
+  // Starts a logon by account; false when the mission is busy or no connection can be started.
+  bool LogonByAccount(std::u16string_view account, std::u16string_view password, bool remember,
+                      bool automatic);
+
+  // Appends one record per remembered user.
+  static void LoadAccounts(std::vector<std::unique_ptr<tagAccountsInfo>>& accounts);
+  // Sets "LogonAuto" to 0 for every remembered user that has it set.
+  static void ClearAutoLogon();
+
+  Mode GetMode() const { return m_mode; }
+  std::uint32_t GetLastUserID() const { return m_lastUserId; }
+
+  // CMissionItem
+  bool OnMissionLink(int errorCode) override;
+  bool OnMissionShut(std::uint8_t shutReason) override;
+  bool OnMissionRead(PacketCommand command, const void* data, std::uint16_t dataSize) override;
+
+ private:
+  bool SendLogonRequest();
+  bool OnLogonSuccess(std::span<const std::uint8_t> payload);
+  bool OnLogonFailure(std::span<const std::uint8_t> payload);
+  bool OnLogonFinish(std::span<const std::uint8_t> payload);
+  bool OnSignInState(std::span<const std::uint8_t> payload);
+  void SaveAccount();
+  void SendSignInQuery();
+  void Conclude();
+  void HideLoading();
+
+  ILogonProxySink* m_sink = nullptr;
+  std::function<void()> m_hideLoading;
+  Mode m_mode = Mode::Logon;
+  bool m_remember = false;
+  bool m_automatic = false;
+  char16_t m_account[32] = {};
+  char16_t m_password[33] = {};
+  // Registration only (the registration request fills them).
+  char16_t m_nickname[32] = {};
+  std::uint16_t m_gender = 0;
+  std::uint32_t m_lastUserId = 0;
+};
+
+// The name of a user's key below "UserInfo": "%ld" of the user id.
+std::u16string UserKeyName(std::uint32_t userId);
+
+}  // namespace zenvo
