@@ -1,0 +1,232 @@
+// zenvo-tool logon: signs in through the hall controller, as the hall does, and prints one line
+// per event: the link, the user's data or the refusal, the catalogue, the finished logon, the
+// online counts and the day's sign-in state.
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "catalog/PlatformProxy.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/MessageLoop.h"
+#include "platform/MessageWindow.h"
+#include "platform/TextCodec.h"
+#include "shell/FixedText.h"
+#include "shell/GlobalUserInfo.h"
+#include "shell/ParameterGlobal.h"
+#include "shell/PlatformConfig.h"
+#include "shell/PlatformEvent.h"
+#include "tools/zenvo-tool/Subcommand.h"
+
+namespace zenvo::tool {
+namespace {
+
+void Line(const std::string& text) {
+  std::printf("%s\n", text.c_str());
+  std::fflush(stdout);
+}
+
+std::string Utf8(std::u16string_view text) {
+  return platform::Utf16ToUtf8(text);
+}
+
+// The hall frame and the login window in one: every event becomes a line.
+class ConsolePlaza final : public IPlazaProxySink, public ILogonProxySink {
+ public:
+  bool failed = false;
+  bool finished = false;
+
+  // ILogonProxySink
+  void OnLogonLink(int errorCode) override {
+    Line("link " + std::to_string(errorCode));
+    if (errorCode != 0) failed = true;
+  }
+  void OnLogonShut(std::uint8_t reason) override {
+    Line("shut " + std::to_string(reason));
+    failed = true;
+  }
+  void OnLogonSuccess(const tagGlobalUserData& user) override {
+    Line("success userId=" + std::to_string(user.userId) + " gameId=" + std::to_string(user.gameId) +
+         " nickname=" + Utf8(FixedText(user.nickname)) + " score=" + std::to_string(user.score) +
+         " insure=" + std::to_string(user.insureScore) + " memberOrder=" + std::to_string(user.memberOrder));
+  }
+  void OnLogonFailure(const LogonFailureReply& failure) override {
+    Line("failure " + std::to_string(failure.resultCode) + " " + Utf8(failure.message));
+    failed = true;
+  }
+  void OnLogonFinish(const tagLogonFinish&) override {
+    Line("finished");
+    finished = true;
+  }
+  void OnUpdateCheckResult(const std::uint8_t*, std::size_t) override {}
+
+  // IServerListDataSink
+  void OnCatalogFinished() override {
+    const CServerListData* data = CServerListData::Instance();
+    if (data == nullptr) return;
+    Line("catalogue types=" + std::to_string(data->GetGameTypeCount()) +
+         " kinds=" + std::to_string(data->GetGameKindCount()) + " nodes=" + std::to_string(data->GetGameNodeCount()) +
+         " pages=" + std::to_string(data->GetGamePageCount()) +
+         " servers=" + std::to_string(data->GetGameServerCount()));
+  }
+  void OnKindRoomsFinished(std::uint16_t) override {}
+  void OnOnlineCountsUpdated() override {
+    const CServerListData* data = CServerListData::Instance();
+    Line("online-counts " + std::to_string(data != nullptr ? data->GetGameServerCount() : 0));
+  }
+  void OnCatalogItemInserted(CGameListItem*) override {}
+  void OnCatalogItemUpdated(CGameListItem*) override {}
+  void OnCatalogItemDeleted(CGameListItem*) override {}
+
+  // IServerProxySink: no room is entered here.
+  void OnSystemMessage(CServerItemProxy*, const void*, std::uint16_t, bool) override {}
+  void OnUserChat(CServerItemProxy*, IClientUserItem*, std::u16string_view) override {}
+  void OnSmallSpeaker(CServerItemProxy*, std::u16string_view, std::u16string_view, std::uint32_t) override {}
+  void OnBigSpeaker(CServerItemProxy*, std::u16string_view, std::u16string_view, std::uint32_t) override {}
+  void OnRoomLogonFinished(CServerItemProxy*) override {}
+  void OnRoomLinkDone(CServerItemProxy*, const void*, std::uint16_t) override {}
+  void OnRoomRequestFailure(CServerItemProxy*, const void*, std::uint16_t) override {}
+  void OnRoomColumnList(CServerItemProxy*, const void*, std::uint16_t) override {}
+  void OnRoomTablesReady(CServerItemProxy*, const void*, std::uint16_t) override {}
+  void OnRoomConfigFinished(CServerItemProxy*) override {}
+  void OnUserSeatUpdate(CServerItemProxy*, const void*, std::uint16_t) override {}
+  void OnRoomUserScore(CServerItemProxy*, const void*, std::uint16_t) override {}
+  void OnRoomUserStatus(CServerItemProxy*, const void*, std::uint16_t) override {}
+  void OnRoomReserved() override {}
+  void OnRoomUserActive(CServerItemProxy*, IClientUserItem*) override {}
+  void OnUserLeft(CServerItemProxy*, IClientUserItem*) override {}
+  void OnRoomReserved2() override {}
+  void OnRoomUserRelation(CServerItemProxy*, IClientUserItem*, std::uint8_t) override {}
+  void OnUserStatusChange(CServerItemProxy*, IClientUserItem*, std::uint16_t, std::uint16_t, std::uint8_t) override {}
+  void OnRoomUserScoreChange(CServerItemProxy*, IClientUserItem*, const tagUserScore&) override {}
+  void OnTableStatusBatch(CServerItemProxy*, const void*, std::uint16_t) override {}
+  void OnTableStatus(CServerItemProxy*, const void*, std::uint16_t) override {}
+  void OnRoomLinked(CServerItemProxy*, int) override {}
+  void OnRoomClosed(CServerItemProxy*, std::uint8_t, std::u16string_view) override {}
+  void OnRoomSessionGone(CServerItemProxy*) override {}
+
+  // IPlazaProxySink
+  void OnShowHall() override {}
+  void OnAllRoomsClosed() override {}
+  int ConfirmWithParent(platform::WindowHandle, std::u16string_view) override { return 0; }
+  int ConfirmBox(std::u16string_view) override { return 0; }
+  void MessageWithParent(platform::WindowHandle, std::u16string_view text, std::uint32_t) override {
+    Line("message " + Utf8(text));
+  }
+  void MessageBoxOp(std::u16string_view text, std::uint32_t) override { Line("message " + Utf8(text)); }
+  void RefreshUserPanel() override {}
+  void HideLoading() override {}
+  void OpenDownload(std::u16string_view, std::u16string_view, std::uint16_t, std::uint16_t) override {}
+  void ShowMainWindow(int) override {}
+  void EnterRoom(CGameServerItem*) override {}
+  tagLevelProgress* UpdateLevelProgress(tagLevelProgress* record) override { return record; }
+  void LeaveRoomView() override {}
+};
+
+std::optional<long> Number(const std::string& text, long low, long high) {
+  char* end = nullptr;
+  long v = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || v < low || v > high) return std::nullopt;
+  return v;
+}
+
+const char kUsage[] = "usage: zenvo-tool logon --dir PROGRAMDIR [--remember] [--auto] [--seconds N] ACCOUNT PASSWORD";
+
+int Logon(const std::vector<std::string>& args) {
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    std::printf(
+        "%s\n\n"
+        "Signs in at the login server of PROGRAMDIR's \"Config.ini\" and \"serverinfo.ini\" (zenvo-devserver\n"
+        "--write-config makes them) through the hall controller, as the hall does, and prints one line\n"
+        "per event:\n"
+        "  link ERROR                 the connection is up (0) or failed\n"
+        "  success userId=… gameId=… nickname=… score=… insure=… memberOrder=…\n"
+        "  failure CODE MESSAGE       the login server refused the logon\n"
+        "  catalogue types=N kinds=N nodes=N pages=N servers=N   the catalogue is complete\n"
+        "  finished                   the logon is finished and the account remembered\n"
+        "  online-counts N            online counts of the N known rooms arrived\n"
+        "  signed-in-today yes|no     the day's sign-in state\n"
+        "  shut REASON                the connection was lost\n"
+        "--remember and --auto are the login window's two options. Gives up after N seconds (default 30).\n"
+        "Exits 0 once the sign-in state arrived, 1 on a refusal, a lost connection or a time-out.\n",
+        kUsage);
+    return 0;
+  }
+  std::string directory;
+  bool remember = false, automatic = false;
+  long seconds = 30;
+  std::vector<std::string> words;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--dir" && i + 1 < args.size()) {
+      directory = args[++i];
+    } else if (args[i] == "--remember") {
+      remember = true;
+    } else if (args[i] == "--auto") {
+      automatic = true;
+    } else if (args[i] == "--seconds" && i + 1 < args.size()) {
+      auto n = Number(args[++i], 1, 3600);
+      if (!n) return Fail("logon", "--seconds takes a number of seconds from 1 to 3600");
+      seconds = *n;
+    } else {
+      words.push_back(args[i]);
+    }
+  }
+  if (directory.empty() || words.size() != 2) return Fail("logon", kUsage);
+
+  static int argc = 1;
+  static char name[] = "zenvo-tool";
+  static char* argv[] = {name, nullptr};
+  platform::InitApplication(argc, argv);
+  platform::SetProgramDirectory(directory);
+
+  CPlatformConfig config;
+  if (!config.Load()) {
+    return Fail("logon", "cannot read " + directory +
+                             "/Config.ini; write it with zenvo-devserver --write-config " + directory);
+  }
+  CGlobalUserInfo user;
+  CPlatformEvent events;
+  CParameterGlobal parameters;
+  parameters.Load();
+
+  ConsolePlaza sink;
+  std::optional<bool> signedInToday;
+  platform::MessageWindow listener(
+      "ZenvoToolLogon", "", [&](std::uint32_t message, platform::WParam wParam, platform::LParam lParam) {
+        if (message == kWmPlatformEvent && wParam == kEventSignedInToday && lParam == 1) signedInToday = true;
+        return platform::LResult{0};
+      });
+  events.RegisterEventWnd(listener.Handle());
+
+  CPlatformProxy proxy;
+  proxy.SetPlazaSink(&sink);
+  proxy.SetLoginSink(&sink);
+  if (!proxy.CreateProxyWindow()) return Fail("logon", "cannot create the hall controller's window");
+  if (!proxy.GetMissionLogon().LogonByAccount(platform::Utf8ToUtf16(words[0]), platform::Utf8ToUtf16(words[1]),
+                                              remember, automatic)) {
+    return Fail("logon", "cannot connect to the login server " + config.GetCurrentLoginServer() +
+                             "; is zenvo-devserver running?");
+  }
+
+  const std::uint64_t deadline = platform::NowMs() + static_cast<std::uint64_t>(seconds) * 1000;
+  auto done = [&] {
+    return sink.failed || (sink.finished && !proxy.GetMissionLogon().IsActive()) || platform::NowMs() >= deadline;
+  };
+  while (!done()) platform::PumpUntil(done, 100);
+  events.UnRegisterEventWnd(listener.Handle());
+  if (sink.failed) return 1;
+  if (!sink.finished || proxy.GetMissionLogon().IsActive()) {
+    return Fail("logon", "no answer from the login server within " + std::to_string(seconds) + " s");
+  }
+  Line(std::string("signed-in-today ") + (signedInToday.value_or(false) ? "yes" : "no"));
+  return 0;
+}
+
+const bool kRegistered = RegisterSubcommand(
+    {"logon", "--dir PROGRAMDIR [--remember] [--auto] ACCOUNT PASSWORD",
+     "sign in through the hall controller; print link, success or failure, catalogue, finished, online counts, "
+     "sign-in state",
+     Logon});
+
+}  // namespace
+}  // namespace zenvo::tool
