@@ -64,8 +64,8 @@ class ConsolePlaza final : public IPlazaProxySink, public ILogonProxySink {
   void OnCatalogFinished() override {
     const CServerListData* data = CServerListData::Instance();
     if (data == nullptr) return;
-    Line("catalogue types=" + std::to_string(data->GetGameTypeCount()) +
-         " kinds=" + std::to_string(data->GetGameKindCount()) + " nodes=" + std::to_string(data->GetGameNodeCount()) +
+    Line("catalogue types=" + std::to_string(data->GetGameTypeCount()) + " kinds=" +
+         std::to_string(data->GetGameKindCount()) + " nodes=" + std::to_string(data->GetGameNodeCount()) +
          " pages=" + std::to_string(data->GetGamePageCount()) +
          " servers=" + std::to_string(data->GetGameServerCount()));
   }
@@ -97,7 +97,8 @@ class ConsolePlaza final : public IPlazaProxySink, public ILogonProxySink {
   void OnUserLeft(CServerItemProxy*, IClientUserItem*) override {}
   void OnRoomReserved2() override {}
   void OnRoomUserRelation(CServerItemProxy*, IClientUserItem*, std::uint8_t) override {}
-  void OnUserStatusChange(CServerItemProxy*, IClientUserItem*, std::uint16_t, std::uint16_t, std::uint8_t) override {}
+  void OnUserStatusChange(CServerItemProxy*, IClientUserItem*, std::uint16_t, std::uint16_t,
+                          std::uint8_t) override {}
   void OnRoomUserScoreChange(CServerItemProxy*, IClientUserItem*, const tagUserScore&) override {}
   void OnTableStatusBatch(CServerItemProxy*, const void*, std::uint16_t) override {}
   void OnTableStatus(CServerItemProxy*, const void*, std::uint16_t) override {}
@@ -130,13 +131,15 @@ std::optional<long> Number(const std::string& text, long low, long high) {
   return v;
 }
 
-const char kUsage[] = "usage: zenvo-tool logon --dir PROGRAMDIR [--remember] [--auto] [--seconds N] ACCOUNT PASSWORD";
+const char kUsage[] =
+    "usage: zenvo-tool logon --dir PROGRAMDIR [--remember] [--auto] [--seconds N] ACCOUNT PASSWORD";
 
 int Logon(const std::vector<std::string>& args) {
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     std::printf(
         "%s\n\n"
-        "Signs in at the login server of PROGRAMDIR's \"Config.ini\" and \"serverinfo.ini\" (zenvo-devserver\n"
+        "Signs in at the login server of PROGRAMDIR's \"Config.ini\" and \"serverinfo.ini\" "
+        "(zenvo-devserver\n"
         "--write-config makes them) through the hall controller, as the hall does, and prints one line\n"
         "per event:\n"
         "  link ERROR                 the connection is up (0) or failed\n"
@@ -202,15 +205,16 @@ int Logon(const std::vector<std::string>& args) {
   proxy.SetPlazaSink(&sink);
   proxy.SetLoginSink(&sink);
   if (!proxy.CreateProxyWindow()) return Fail("logon", "cannot create the hall controller's window");
-  if (!proxy.GetMissionLogon().LogonByAccount(platform::Utf8ToUtf16(words[0]), platform::Utf8ToUtf16(words[1]),
-                                              remember, automatic)) {
+  if (!proxy.GetMissionLogon().LogonByAccount(platform::Utf8ToUtf16(words[0]),
+                                              platform::Utf8ToUtf16(words[1]), remember, automatic)) {
     return Fail("logon", "cannot connect to the login server " + config.GetCurrentLoginServer() +
                              "; is zenvo-devserver running?");
   }
 
   const std::uint64_t deadline = platform::NowMs() + static_cast<std::uint64_t>(seconds) * 1000;
   auto done = [&] {
-    return sink.failed || (sink.finished && !proxy.GetMissionLogon().IsActive()) || platform::NowMs() >= deadline;
+    return sink.failed || (sink.finished && !proxy.GetMissionLogon().IsActive()) ||
+           platform::NowMs() >= deadline;
   };
   while (!done()) platform::PumpUntil(done, 100);
   events.UnRegisterEventWnd(listener.Handle());
@@ -222,11 +226,12 @@ int Logon(const std::vector<std::string>& args) {
   return 0;
 }
 
-const bool kRegistered = RegisterSubcommand(
-    {"logon", "--dir PROGRAMDIR [--remember] [--auto] ACCOUNT PASSWORD",
-     "sign in through the hall controller; print link, success or failure, catalogue, finished, online counts, "
-     "sign-in state",
-     Logon});
+const bool kRegistered =
+    RegisterSubcommand({"logon", "--dir PROGRAMDIR [--remember] [--auto] ACCOUNT PASSWORD",
+                        "sign in through the hall controller; print link, success or failure, catalogue, "
+                        "finished, online counts, "
+                        "sign-in state",
+                        Logon});
 
 }  // namespace
 }  // namespace zenvo::tool
