@@ -93,7 +93,6 @@ void LogonHandler::SendFailure(PacketConnection& connection, std::uint16_t main,
 bool LogonHandler::OnLogon(PacketConnection& connection, std::span<const std::uint8_t> payload) {
   if (payload.size() != sizeof(tagLogonAccounts)) {
     Log("logon request of " + std::to_string(payload.size()) + " bytes refused");
-    connection.Close();
     return true;
   }
   tagLogonAccounts request;
@@ -230,7 +229,6 @@ bool LogonHandler::OnOnlineRequest(PacketConnection& connection, std::span<const
   if (payload.size() >= 2) std::memcpy(&count, payload.data(), 2);
   if (payload.size() < 2 || count > kMaxOnlineIds || payload.size() != 2 + 2u * count) {
     Log("online-count request of " + std::to_string(payload.size()) + " bytes refused");
-    connection.Close();
     return true;
   }
   const int request = ++m_onlineRequests;
@@ -266,7 +264,6 @@ bool LogonHandler::OnOnlineRequest(PacketConnection& connection, std::span<const
 bool LogonHandler::OnSignInQuery(PacketConnection& connection, std::span<const std::uint8_t> payload) {
   if (payload.size() != sizeof(tagSignInQuery)) {
     Log("sign-in query of " + std::to_string(payload.size()) + " bytes refused");
-    connection.Close();
     return true;
   }
   tagSignInQuery query;
