@@ -1,6 +1,19 @@
 #include "update/UpdateItem.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace zenvo {
+
+std::string UpdateItemName(std::string_view name) {
+  std::string lower(name.substr(0, std::min(name.size(), CUpdateItem::kMaxName)));
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower.empty() || lower == "." || lower == "..") return {};
+  const bool plain = std::all_of(lower.begin(), lower.end(), [](char c) {
+    return static_cast<unsigned char>(c) >= 0x20 && c != 0x7F && c != '/' && c != '\\' && c != ':';
+  });
+  return plain ? lower : std::string();
+}
 
 std::vector<std::string> CUpdateItem::Versions() const {
   std::lock_guard lock(m_mutex);

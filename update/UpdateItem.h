@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "update/FileLists.h"
@@ -37,6 +38,11 @@ inline constexpr int kSyncNothing = 3;
 
 // The name of the hall program's own item.
 inline constexpr const char* kPlazaItemName = "plaza";
+
+// The item name of `name`: lower-cased and cut to CUpdateItem::kMaxName characters; empty when
+// it cannot name an item (empty, ".", "..", or with a separator, colon or control character),
+// since it becomes a folder name below "__download" and a part of addresses.
+std::string UpdateItemName(std::string_view name);
 
 class CUpdateItem {
  public:
