@@ -23,8 +23,20 @@ class LoopbackServer {
 
   httplib::Server& Server() { return m_server; }
 
+  // Serves the files below `root`, as the stand-in web server does, and counts every request
+  // before it is answered (so a count read after an answer already holds it).
+  bool Start(const std::string& root) {
+    if (!m_server.set_mount_point("/", root)) return false;
+    return Start();
+  }
+  int RequestCount() const { return m_requests.load(); }
+
   // Starts listening; call after the handlers are in place.
   bool Start() {
+    m_server.set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
+      ++m_requests;
+      return httplib::Server::HandlerResponse::Unhandled;
+    });
     m_port = m_server.bind_to_any_port("127.0.0.1");
     if (m_port <= 0) return false;
     m_thread = std::thread([this] { m_server.listen_after_bind(); });
@@ -41,6 +53,7 @@ class LoopbackServer {
   httplib::Server m_server;
   std::thread m_thread;
   int m_port = 0;
+  std::atomic<int> m_requests{0};
 };
 
 // An address on which nothing listens: a port that was free a moment ago.
