@@ -3,6 +3,11 @@
 # Warnings are errors in our own code.
 function(zenvo_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers)
+  # GCC 12 takes std::string concatenation for overlapping copies when optimising (a known
+  # false positive, GCC bug 105651); the release build would fail on it.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
 endfunction()
 
 # A library of the project: zenvo_library(NAME SOURCES... [DEPENDS libs...])

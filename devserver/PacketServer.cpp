@@ -1,0 +1,262 @@
+#include "devserver/PacketServer.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <numeric>
+#include <random>
+
+namespace zenvo::devserver {
+
+namespace {
+// A client may hold back at most this many bytes of unfinished packets.
+constexpr std::size_t kMaxBuffered = 4 * kPacketMaxSize;
+}  // namespace
+
+std::string ToHex(std::span<const std::uint8_t> bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(bytes.size() * 2);
+  for (std::uint8_t b : bytes) {
+    text.push_back(kDigits[b >> 4]);
+    text.push_back(kDigits[b & 0x0F]);
+  }
+  return text;
+}
+
+std::optional<std::vector<std::uint8_t>> FromHex(const std::string& text) {
+  if (text.size() % 2 != 0) return std::nullopt;
+  auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(text.size() / 2);
+  for (std::size_t i = 0; i < text.size(); i += 2) {
+    int hi = digit(text[i]), lo = digit(text[i + 1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
+  }
+  return bytes;
+}
+
+PacketServer::PacketServer(PacketServerOptions options)
+    : m_options(std::move(options)), m_server(std::make_unique<QTcpServer>()) {
+  QObject::connect(m_server.get(), &QTcpServer::newConnection, [this] { OnNewConnection(); });
+}
+
+PacketServer::~PacketServer() {
+  m_server->close();
+  m_connections.clear();
+}
+
+bool PacketServer::Listen() {
+  QHostAddress address(QString::fromStdString(m_options.host));
+  if (address.isNull()) return false;
+  if (!m_server->listen(address, m_options.port)) {
+    Log("listen failed on " + m_options.host + ":" + std::to_string(m_options.port) + ": " +
+        m_server->errorString().toStdString());
+    return false;
+  }
+  return true;
+}
+
+std::uint16_t PacketServer::Port() const {
+  return m_server->serverPort();
+}
+
+void PacketServer::AddHandler(std::shared_ptr<CommandHandler> handler) {
+  m_handlers.push_back(std::move(handler));
+}
+
+std::vector<PacketConnection*> PacketServer::Connections() const {
+  std::vector<PacketConnection*> list;
+  for (auto& c : m_connections) list.push_back(c.get());
+  return list;
+}
+
+void PacketServer::Log(const std::string& line) const {
+  if (m_options.log) m_options.log(line);
+}
+
+void PacketServer::OnNewConnection() {
+  while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+    ++m_accepted;
+    m_connections.push_back(std::make_unique<PacketConnection>(*this, socket, m_nextId++));
+  }
+}
+
+void PacketServer::Remove(PacketConnection* connection) {
+  // Deferred: the connection may be inside one of its own handlers.
+  QTimer::singleShot(0, m_server.get(), [this, connection] {
+    auto it = std::find_if(m_connections.begin(), m_connections.end(),
+                           [connection](auto& c) { return c.get() == connection; });
+    if (it != m_connections.end()) m_connections.erase(it);
+  });
+}
+
+PacketConnection::PacketConnection(PacketServer& server, QTcpSocket* socket, int id)
+    : m_server(server), m_socket(socket), m_id(id), m_codec(std::make_unique<PacketCodec>()) {
+  m_peer = socket->peerAddress().toString().toStdString() + ":" + std::to_string(socket->peerPort());
+  m_server.Log("connection " + std::to_string(m_id) + " from " + m_peer);
+  QObject::connect(m_socket, &QTcpSocket::readyRead, [this] { OnReadyRead(); });
+  QObject::connect(m_socket, &QTcpSocket::disconnected, [this] { Drop("peer closed"); });
+
+  if (const auto& raw = m_server.m_options.handshakeOverride) {
+    SendRaw(*raw);
+    m_linked = true;
+  } else {
+    std::iota(m_permutation.begin(), m_permutation.end(), 0);
+    std::shuffle(m_permutation.begin(), m_permutation.end(), std::mt19937(std::random_device{}()));
+    std::array<std::uint8_t, kPacketHeaderSize + 256> packet{};
+    WriteU16LE(packet.data() + 2, static_cast<std::uint16_t>(packet.size()));
+    std::copy(m_permutation.begin(), m_permutation.end(), packet.begin() + kPacketHeaderSize);
+    SendRaw(packet);
+  }
+  if (m_server.m_options.keepAliveMs > 0) {
+    m_keepAlive = std::make_unique<QTimer>();
+    m_keepAlive->setInterval(m_server.m_options.keepAliveMs);
+    QObject::connect(m_keepAlive.get(), &QTimer::timeout, [this] { OnKeepAlive(); });
+    m_keepAlive->start();
+  }
+}
+
+PacketConnection::~PacketConnection() {
+  m_keepAlive.reset();
+  QObject::disconnect(m_socket, nullptr, nullptr, nullptr);
+  m_socket->abort();
+  m_socket->deleteLater();
+}
+
+bool PacketConnection::SendPacket(std::uint16_t mainCommand, std::uint16_t subCommand,
+                                  std::span<const std::uint8_t> payload) {
+  if (m_closing) return false;
+  auto packet = m_codec->Encode(mainCommand, subCommand, payload.data(), payload.size());
+  if (packet.empty()) return false;
+  SendRaw(packet);
+  if (mainCommand != 0) {
+    m_server.Log("connection " + std::to_string(m_id) + " sent " + std::to_string(mainCommand) + "/" +
+                 std::to_string(subCommand) + " size " + std::to_string(payload.size()));
+  }
+  return true;
+}
+
+void PacketConnection::SendRaw(std::span<const std::uint8_t> bytes) {
+  if (m_closing) return;
+  m_socket->write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+  m_socket->flush();
+}
+
+void PacketConnection::Close() {
+  Drop("closed by the server");
+}
+
+void PacketConnection::Drop(const std::string& why) {
+  if (m_closing) return;
+  m_closing = true;
+  if (m_keepAlive) m_keepAlive->stop();
+  m_server.Log("connection " + std::to_string(m_id) + " closed: " + why);
+  m_socket->disconnectFromHost();
+  for (auto& handler : m_server.m_handlers) handler->OnClosed(*this);
+  m_server.Remove(this);
+}
+
+void PacketConnection::OnKeepAlive() {
+  if (m_closing || !m_linked) return;
+  if (m_probe) {
+    // One period of grace: a client is dropped when a probe stays unanswered for two.
+    if (++m_missedTicks >= 2) Drop("keep-alive not echoed");
+    return;
+  }
+  m_missedTicks = 0;
+  m_probe = ++m_probeCounter;
+  std::uint8_t payload[4];
+  for (int i = 0; i < 4; ++i) payload[i] = static_cast<std::uint8_t>(*m_probe >> (8 * i));
+  SendPacket(0, 1, payload);
+}
+
+void PacketConnection::OnReadyRead() {
+  if (m_closing) return;
+  QByteArray data = m_socket->readAll();
+  m_buffer.insert(m_buffer.end(), data.begin(), data.end());
+  std::size_t offset = 0;
+  while (!m_closing && m_buffer.size() - offset >= kPacketHeaderSize) {
+    const std::uint8_t* packet = m_buffer.data() + offset;
+    const std::size_t size = ReadU16LE(packet + 2);
+    if (size > kPacketMaxSize) return Drop("oversized packet (" + std::to_string(size) + " bytes)");
+    if (size < kPacketHeaderSize) return Drop("malformed packet size " + std::to_string(size));
+    if (m_buffer.size() - offset < size) break;
+    offset += size;
+    if (!HandlePacket(packet, size)) return;
+  }
+  if (m_closing) return;
+  m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(offset));
+  if (m_buffer.size() > kMaxBuffered) Drop("too much unfinished data");
+}
+
+bool PacketConnection::CheckAnswer(const std::uint8_t* packet, std::size_t length) {
+  if (length != kHandshakeAnswerSize) return false;
+  for (int i = 0; i < 8; ++i) {
+    if (i != 2 && i != 3 && packet[i] != 0) return false;
+  }
+  const std::uint8_t* table = packet + kPacketHeaderSize;
+  for (int i = 0; i < 256; ++i) {
+    if (table[m_permutation[static_cast<std::size_t>(i)]] != i) return false;
+  }
+  return true;
+}
+
+bool PacketConnection::HandlePacket(const std::uint8_t* packet, std::size_t length) {
+  if (!m_linked) {
+    if (!CheckAnswer(packet, length)) {
+      Drop("wrong handshake answer");
+      return false;
+    }
+    m_linked = true;
+    m_server.Log("connection " + std::to_string(m_id) + " linked");
+    for (auto& handler : m_server.m_handlers) {
+      handler->OnLinked(*this);
+      if (m_closing) return false;
+    }
+    return true;
+  }
+  PacketCommand command;
+  std::span<const std::uint8_t> payload;
+  if (!m_codec->Decode(packet, length, command, payload)) {
+    Drop("undecodable packet");
+    return false;
+  }
+  if (command.mainCommand == 0) {
+    if (command.subCommand == 1) {
+      std::uint32_t value = 0;
+      if (payload.size() == 4) {
+        for (int i = 0; i < 4; ++i)
+          value |= static_cast<std::uint32_t>(payload[static_cast<std::size_t>(i)]) << (8 * i);
+      }
+      if (!m_probe || payload.size() != 4 || value != *m_probe) {
+        Drop("unexpected keep-alive echo");
+        return false;
+      }
+      m_probe.reset();
+      ++m_echoes;
+      m_server.Log("connection " + std::to_string(m_id) + " keep-alive echoed");
+    }
+    return true;
+  }
+  m_server.Log("connection " + std::to_string(m_id) + " command " + std::to_string(command.mainCommand) +
+               "/" + std::to_string(command.subCommand) + " size " + std::to_string(payload.size()));
+  for (auto& handler : m_server.m_handlers) {
+    if (handler->OnCommand(*this, command, payload)) return !m_closing;
+    if (m_closing) return false;
+  }
+  m_server.Log("connection " + std::to_string(m_id) + " command " + std::to_string(command.mainCommand) +
+               "/" + std::to_string(command.subCommand) + " not handled");
+  return true;
+}
+
+}  // namespace zenvo::devserver
