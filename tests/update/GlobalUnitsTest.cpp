@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
+#include "platform/DesktopServices.h"
 #include "tests/update/LoopbackServer.h"
 #include "tests/update/UpdateFixture.h"
 #include "update/GlobalUnits.h"
@@ -203,4 +207,33 @@ TEST_F(GlobalUnitsTest, ACheckThatGivesUpSettlesOnTheFirstAddressAndChecksAgainL
   // Settled now: the next check that fails keeps its answer.
   EXPECT_EQ(units->CheckItem(item), kCheckCurrent);
   EXPECT_EQ(item->CheckStatus(), kCheckCurrent);
+}
+
+TEST_F(GlobalUnitsTest, StartPrepareBuildsTheListOnAThreadOfItsOwn) {
+  Publish("plaza", "1.0.0", kRelease100);
+  Start();
+  CUpdateItem* item = units->FindItem("plaza");
+  ASSERT_EQ(units->CheckItem(item), kCheckUpdate);
+  units->StartPrepare("PLAZA");
+  // A second preparation while the first runs (or after it) gets the stored status.
+  int status = kSyncPreparing;
+  for (int i = 0; i < 6000 && (status == kSyncPreparing || status == kSyncNone); ++i) {
+    status = units->PrepareItem(item, true);
+    if (status == kSyncPreparing) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(status, kSyncFiles);
+  EXPECT_EQ(item->DownloadList().size(), kRelease100.size());
+}
+
+TEST_F(GlobalUnitsTest, ClearWebLoginClearsTheSiteCookies) {
+  Start();
+  std::string cleared;
+  platform::SetCookieClearer([&](const std::string& url) {
+    cleared = url;
+    return true;
+  });
+  EXPECT_TRUE(units->ClearWebLogin());
+  EXPECT_EQ(cleared, deployment::kWebSiteAddress);
+  platform::SetCookieClearer(nullptr);
+  EXPECT_FALSE(units->ClearWebLogin());
 }
