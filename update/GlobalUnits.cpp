@@ -1,6 +1,5 @@
 #include "update/GlobalUnits.h"
 
-#include <chrono>
 #include <system_error>
 #include <thread>
 
@@ -14,9 +13,6 @@
 namespace zenvo {
 namespace {
 
-// How long the units wait for background work when they go; transfers notice the stop at
-// their next progress report, list requests within one attempt.
-constexpr auto kWorkDrainTime = std::chrono::seconds(30);
 // More attempts than any address list allows: the rule gives up long before.
 constexpr int kMaxAttempts = 2 * 16 + 1;
 constexpr std::size_t kMaxInstalledListBytes = kMaxFileListBytes;
@@ -43,14 +39,12 @@ CGlobalUnits::CGlobalUnits() {
 }
 
 CGlobalUnits::~CGlobalUnits() {
+  // Transfers notice the stop at their next progress report and list requests within their
+  // attempt; a running installer is waited for, as its installation thread does.
   m_stopping.store(true);
-  std::unique_lock lock(m_workLock);
-  const bool drained = m_workDone.wait_for(lock, kWorkDrainTime, [this] { return m_workers == 0; });
-  lock.unlock();
-  if (!drained) {
-    // A transfer still holds the share: leave libcurl as it is rather than pull it away.
-    (void)m_share.release();
-    return;
+  {
+    std::unique_lock lock(m_workLock);
+    m_workDone.wait(lock, [this] { return m_workers == 0; });
   }
   m_share.reset();
   if (m_curlReady) curl_global_cleanup();

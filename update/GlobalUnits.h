@@ -38,7 +38,7 @@ namespace zenvo {
 class CGlobalUnits : public ProcessWide<CGlobalUnits> {
  public:
   CGlobalUnits();
-  // Asks running update work to stop and waits a bounded time for it.
+  // Asks running update work to stop and waits until it has.
   ~CGlobalUnits();
 
   // The item named `name` (lower-cased, at most 31 characters), created on first lookup.
@@ -135,6 +135,8 @@ class CGlobalUnits : public ProcessWide<CGlobalUnits> {
   std::mutex m_itemsLock;
   std::vector<std::unique_ptr<CUpdateItem>> m_items;
 
+  // Every use of the platform configuration (update addresses, versions) from the units, which
+  // run on several threads, goes through this lock.
   std::mutex m_addressLock;
 
   std::mutex m_workLock;
