@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "tests/update/LoopbackServer.h"
@@ -163,8 +164,12 @@ TEST_F(DownloadJobTest, PauseAndResumeTheSameTransfer) {
   static constexpr std::size_t kChunk = 64 * 1024, kSize = 4 * 1024 * 1024;
   LoopbackServer slow;
   std::atomic<int> requests{0};
-  slow.Server().Get("/big.bin", [&](const httplib::Request&, httplib::Response& response) {
+  std::mutex agentLock;
+  std::string userAgent;
+  slow.Server().Get("/big.bin", [&](const httplib::Request& request, httplib::Response& response) {
     ++requests;
+    std::lock_guard lock(agentLock);
+    userAgent = request.get_header_value("User-Agent");
     response.set_content_provider(kSize, "application/octet-stream",
                                   [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
                                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -202,6 +207,8 @@ TEST_F(DownloadJobTest, PauseAndResumeTheSameTransfer) {
   EXPECT_EQ(progress.displayState, CDownloadJob::kShowFinished);
   EXPECT_EQ(progress.code, 0);
   EXPECT_EQ(requests.load(), 1);  // one transfer, paused and resumed
+  std::lock_guard lock(agentLock);
+  EXPECT_EQ(userAgent, CDownloadTask::kUserAgent);
   EXPECT_EQ(FileText(program + "/__download/plaza/big.bin").size(), kSize);
 }
 

@@ -14,8 +14,7 @@ class HttpClientTest : public ::testing::Test {
 
   void SetUp() override {
     auto& s = server.Server();
-    s.Get("/list.txt", [this](const httplib::Request& request, httplib::Response& response) {
-      lastUserAgent = request.get_header_value("User-Agent");
+    s.Get("/list.txt", [](const httplib::Request&, httplib::Response& response) {
       response.set_content("1.0.1,1.0.2", "text/plain");
     });
     s.Get("/moved",
@@ -31,7 +30,6 @@ class HttpClientTest : public ::testing::Test {
 
   test::LoopbackServer server;
   CurlShare share;
-  std::string lastUserAgent;
 };
 
 }  // namespace
