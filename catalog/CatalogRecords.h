@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 namespace zenvo {
 
@@ -75,6 +77,16 @@ static_assert(sizeof(GameServerRecord) == 171);
 static_assert(offsetof(GameServerRecord, serverId) == 8 && offsetof(GameServerRecord, serverType) == 12 &&
               offsetof(GameServerRecord, onlineCount) == 15 && offsetof(GameServerRecord, fullCount) == 23 &&
               offsetof(GameServerRecord, minSitScore) == 27 && offsetof(GameServerRecord, serverName) == 107);
+
+// The room name of a server record. It lies at an odd offset, so it is copied out rather
+// than read in place.
+inline std::u16string GameServerName(const GameServerRecord& record) {
+  char16_t name[32];
+  std::memcpy(name, reinterpret_cast<const char*>(&record) + offsetof(GameServerRecord, serverName), sizeof name);
+  std::size_t n = 0;
+  while (n < 31 && name[n] != 0) ++n;
+  return std::u16string(name, n);
+}
 
 // Server room types.
 inline constexpr std::uint16_t kServerTypeShowsSitScore = 1;

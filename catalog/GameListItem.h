@@ -42,7 +42,8 @@ class CGameListItemWith : public CGameListItem {
   const Record& GetRecord() const { return m_record; }
 
  private:
-  Record m_record;
+  // Aligned so that the record's texts at even offsets can be read in place.
+  alignas(8) Record m_record;
 };
 
 class CGameTypeItem : public CGameListItemWith<GameTypeRecord, kItemType> {};

@@ -18,7 +18,8 @@ void* CUserOrderParser::QueryInterface(const Guid& guid, std::uint32_t version) 
 std::uint16_t CUserOrderParser::Fill(OrderMap& map, const tagOrderItem* items, std::uint16_t count) {
   map.clear();
   for (std::uint16_t i = 0; items && i < count; ++i) {
-    const char16_t* name = items[i].szOrderName;
+    char16_t name[16];  // copied out: the name sits at an odd offset of the packed item
+    std::memcpy(name, items[i].szOrderName, sizeof name);
     std::size_t n = 0;
     while (n < 16 && name[n] != 0) ++n;  // terminated inside the width, or cut there
     map[items[i].cbOrder] = std::u16string(name, n);

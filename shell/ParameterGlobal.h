@@ -89,7 +89,7 @@ class CParameterGlobal : public ProcessWide<CParameterGlobal> {
   std::uint32_t chatTX = 0;                          // kept and saved as it is
   std::uint32_t whisperTX = 0;
   std::uint8_t proxyKind = 0;  // "ProxyType"
-  tagProxyServerInfo proxyInfo{};
+  alignas(4) tagProxyServerInfo proxyInfo{};  // aligned so that its texts can be read in place
 
  private:
   std::map<std::uint16_t, std::unique_ptr<CParameterGame>> m_kindParameters;

@@ -26,6 +26,8 @@ inline constexpr std::size_t kUpdateAddressRoom = 10;  // the first empty entry 
 inline constexpr const char* kUpdateAddresses[kUpdateAddressRoom] = {"http://127.0.0.1:6580/update",
                                                                      "http://127.0.0.1:6580/update-mirror"};
 inline constexpr const char* kLoginHost = "127.0.0.1";
+// The platform's web site, whose login cookies a sign-out clears.
+inline constexpr const char* kWebSiteAddress = "http://127.0.0.1:6580/";
 }  // namespace deployment
 
 // The ports of the platform's servers; "ports" in "Config.ini" may replace them.

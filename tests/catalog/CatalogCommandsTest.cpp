@@ -66,7 +66,7 @@ TEST(CatalogCommandsTest, RecordBatchesMustBeWholeRecords) {
 TEST(CatalogCommandsTest, ServerCountsAreCheckedThenAppliedAsOneBatch) {
   Catalogue cat;
   EXPECT_TRUE(cat.Apply(kSubServerOnline, Counts({{5, 10}, {9, 20}})));
-  EXPECT_EQ(cat.data.FindGameKind(3)->GetRecord().onlineCount, 30u);
+  EXPECT_EQ(+cat.data.FindGameKind(3)->GetRecord().onlineCount, 30u);
   EXPECT_EQ(cat.sink.events,
             (std::vector<std::string>{"~server5", "~kind3", "~server9", "~kind3", "counts"}));
 
@@ -77,7 +77,7 @@ TEST(CatalogCommandsTest, ServerCountsAreCheckedThenAppliedAsOneBatch) {
   EXPECT_FALSE(cat.Apply(kSubServerOnline, std::string(1, '\0')));
   EXPECT_FALSE(cat.Apply(kSubKindOnline, Counts({{3, 1}}, -1)));
   EXPECT_TRUE(cat.sink.events.empty());
-  EXPECT_EQ(cat.data.FindGameServer(5)->GetRecord().onlineCount, 10u);
+  EXPECT_EQ(+cat.data.FindGameServer(5)->GetRecord().onlineCount, 10u);
 
   // An empty batch still ends with the one redraw notice.
   EXPECT_TRUE(cat.Apply(kSubServerOnline, Counts({})));
@@ -87,7 +87,7 @@ TEST(CatalogCommandsTest, ServerCountsAreCheckedThenAppliedAsOneBatch) {
 TEST(CatalogCommandsTest, KindCountsAndFinishedKinds) {
   Catalogue cat;
   EXPECT_TRUE(cat.Apply(kSubKindOnline, Counts({{4, 77}, {99, 1}})));
-  EXPECT_EQ(cat.data.FindGameKind(4)->GetRecord().onlineCount, 77u);
+  EXPECT_EQ(+cat.data.FindGameKind(4)->GetRecord().onlineCount, 77u);
   std::vector<std::uint16_t> finished;
   EXPECT_TRUE(cat.Apply(kSubServerFinish, std::string("\x03\x00\x04\x00", 4), &finished));
   EXPECT_EQ(finished, (std::vector<std::uint16_t>{3, 4}));

@@ -84,16 +84,16 @@ TEST_F(ServerListDataTest, NewServersSumIntoTheirKindResentOnesDoNot) {
   Insert(Kind(3, 1));
   Insert(Server(5, 3, 10, 100));
   Insert(Server(9, 3, 20, 200));
-  EXPECT_EQ(data.FindGameKind(3)->GetRecord().onlineCount, 30u);
-  EXPECT_EQ(data.FindGameKind(3)->GetRecord().fullCount, 300u);
+  EXPECT_EQ(+data.FindGameKind(3)->GetRecord().onlineCount, 30u);
+  EXPECT_EQ(+data.FindGameKind(3)->GetRecord().fullCount, 300u);
   sink.events.clear();
   Insert(Server(9, 3, 50, 500));  // re-sent: replaced and announced as an update, totals kept
   EXPECT_EQ(sink.events, (Events{"~server9"}));
-  EXPECT_EQ(data.FindGameServer(9)->GetRecord().onlineCount, 50u);
-  EXPECT_EQ(data.FindGameKind(3)->GetRecord().onlineCount, 30u);
+  EXPECT_EQ(+data.FindGameServer(9)->GetRecord().onlineCount, 50u);
+  EXPECT_EQ(+data.FindGameKind(3)->GetRecord().onlineCount, 30u);
   // A new server that turns out an orphan still counts towards its kind.
   Insert(Server(11, 3, 1, 1, 77));
-  EXPECT_EQ(data.FindGameKind(3)->GetRecord().onlineCount, 61u);
+  EXPECT_EQ(+data.FindGameKind(3)->GetRecord().onlineCount, 61u);
 }
 
 TEST_F(ServerListDataTest, ServerCountsUpdateTheKindSum) {
@@ -107,12 +107,12 @@ TEST_F(ServerListDataTest, ServerCountsUpdateTheKindSum) {
   data.SetServerOnlineCount(5, 7);
   data.SetServerOnlineCount(9, 8);
   data.SetServerOnlineCount(99, 8);  // unknown: nothing
-  EXPECT_EQ(data.FindGameKind(3)->GetRecord().onlineCount, 15u);
-  EXPECT_EQ(data.FindGameKind(4)->GetRecord().onlineCount, 100u);
+  EXPECT_EQ(+data.FindGameKind(3)->GetRecord().onlineCount, 15u);
+  EXPECT_EQ(+data.FindGameKind(4)->GetRecord().onlineCount, 100u);
   EXPECT_EQ(sink.events, (Events{"~server5", "~kind3", "~server9", "~kind3"}));
   data.SetKindOnlineCount(4, 3);
   data.SetKindOnlineCount(44, 3);
-  EXPECT_EQ(data.FindGameKind(4)->GetRecord().onlineCount, 3u);
+  EXPECT_EQ(+data.FindGameKind(4)->GetRecord().onlineCount, 3u);
 }
 
 TEST_F(ServerListDataTest, DeleteAnnouncesFirstAndOnlyOnce) {

@@ -27,7 +27,8 @@ TEST(UserOrderParserTest, ImportReplacesAndExportCutsNames) {
   items[0].cbOrder = 7;
   std::memcpy(items[0].szOrderName, u"钻石", 4);
   items[1].cbOrder = 8;
-  for (auto& c : items[1].szOrderName) c = u'长';  // 16 characters, no terminator inside the width
+  const std::u16string sixteen(16, u'长');  // no terminator inside the width
+  std::memcpy(items[1].szOrderName, sixteen.data(), 32);
   EXPECT_EQ(helper->SetMemberOrders(items, 2), 2);
   EXPECT_EQ(helper->GetMemberOrderCount(), 2);
   EXPECT_EQ(helper->GetMemberOrderName(1), u"");  // the initial names are gone
@@ -37,6 +38,8 @@ TEST(UserOrderParserTest, ImportReplacesAndExportCutsNames) {
   EXPECT_EQ(helper->GetMemberOrders(out, 1), 1);
   EXPECT_EQ(out[0].cbOrder, 7);
   EXPECT_EQ(helper->GetMemberOrders(out, 4), 2);
-  EXPECT_EQ(std::u16string(out[1].szOrderName), std::u16string(15, u'长'));  // cut to 15 and terminated
+  char16_t name[16];
+  std::memcpy(name, out[1].szOrderName, sizeof name);
+  EXPECT_EQ(std::u16string(name), std::u16string(15, u'长'));  // cut to 15 and terminated
   EXPECT_EQ(helper->GetMasterOrders(out, 4), 3);
 }

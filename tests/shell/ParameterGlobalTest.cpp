@@ -51,7 +51,7 @@ TEST_F(ParameterGlobalTest, MissingKeysKeepEveryDefault) {
   EXPECT_EQ(parameters.bossHotKey, 635);
   EXPECT_EQ(parameters.whisperHotKey, 122);
   EXPECT_EQ(parameters.proxyKind, 0);
-  EXPECT_EQ(parameters.proxyInfo.wProxyPort, 0);
+  EXPECT_EQ(+parameters.proxyInfo.wProxyPort, 0);
   EXPECT_TRUE(FixedText(parameters.proxyInfo.szProxyServer).empty());
   EXPECT_FALSE(store.KeyExists(kProductKey + "\\Option\\Golbal"));  // loading creates nothing
 }
