@@ -1,14 +1,16 @@
 #include "catalog/PlatformProxy.h"
 
 #include "catalog/HallFlags.h"
-#include "catalog/HallUpdateLink.h"
 #include "platform/DesktopServices.h"
 #include "platform/MessageLoop.h"
+#include "platform/TextCodec.h"
 #include "shell/FixedText.h"
 #include "shell/GlobalUserInfo.h"
 #include "shell/ParameterGlobal.h"
+#include "shell/PlatformConfig.h"
 #include "shell/PlatformEvent.h"
 #include "transport/TransportClosing.h"
+#include "update/GlobalUnits.h"
 
 namespace zenvo {
 
@@ -16,8 +18,22 @@ namespace {
 
 constexpr std::u16string_view kSwitchAccountQuestion = u"所有的游戏房间即将关闭，确实要“切换帐号”吗？ ";
 
+// The catalogue is complete: each kind's update item is looked up here, on the UI thread, and
+// checked on a detached thread; the result stays in the item for the room entry.
 void StartKindUpdateCheck(const std::string& updateName) {
-  if (auto start = GetHallUpdateLink().startKindCheck) start(updateName);
+  CGlobalUnits* units = CGlobalUnits::Instance();
+  if (units == nullptr) return;
+  CUpdateItem* item = units->FindItem(updateName);
+  if (item == nullptr) return;
+  units->StartWorker([units, item] { units->CheckItem(item); });
+}
+
+// The web site's login cookies, for its pages in the hall.
+void WriteWebLogin(const CGlobalUserInfo& user) {
+  const std::string site = deployment::kWebSiteAddress;
+  platform::SetCookie(site, "UserID", std::to_string(static_cast<std::int32_t>(user.userId)));
+  platform::SetCookie(site, "Accounts", platform::Utf16ToUtf8(FixedText(user.account)));
+  platform::SetCookie(site, "Password", platform::Utf16ToUtf8(FixedText(user.passwordDigest)));
 }
 
 }  // namespace
@@ -143,11 +159,7 @@ void CPlatformProxy::OnPlatformEvent(std::uint16_t eventId, platform::LParam arg
 void CPlatformProxy::OnLogonComplete() {
   const CParameterGlobal* parameters = CParameterGlobal::Instance();
   const CGlobalUserInfo* user = CGlobalUserInfo::Instance();
-  if (parameters != nullptr && parameters->writeCookie && user != nullptr) {
-    if (auto write = GetHallUpdateLink().writeWebLogin) {
-      write(user->userId, FixedText(user->account), FixedText(user->passwordDigest));
-    }
-  }
+  if (parameters != nullptr && parameters->writeCookie && user != nullptr) WriteWebLogin(*user);
   if (m_plazaSink != nullptr) m_plazaSink->OnShowHall();
   m_missionList.UpdateOnLineCount();
   platform::SetTimer(m_window.Handle(), kOnlineTimerId, kOnlineTimerMs);
@@ -220,7 +232,7 @@ bool CPlatformProxy::DropCatalogServer(std::uint16_t, std::uint16_t serverId) {
 }
 
 void CPlatformProxy::ClearWebLogin() {
-  if (auto clear = GetHallUpdateLink().clearWebLogin) clear();
+  if (CGlobalUnits* units = CGlobalUnits::Instance()) units->ClearWebLogin();
 }
 
 void CPlatformProxy::SignOut() {

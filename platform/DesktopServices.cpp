@@ -8,6 +8,7 @@ namespace zenvo::platform {
 namespace {
 std::mutex g_mutex;
 CookieClearer g_clearer;
+CookieWriter g_writer;
 
 bool IsWebAddress(const std::string& url) {
   for (const char* scheme : {"http://", "https://", "mailto:"}) {
@@ -39,6 +40,20 @@ bool ClearCookies(const std::string& url) {
     clearer = g_clearer;
   }
   return clearer ? clearer(url) : false;
+}
+
+void SetCookieWriter(CookieWriter writer) {
+  std::lock_guard lock(g_mutex);
+  g_writer = std::move(writer);
+}
+
+bool SetCookie(const std::string& url, const std::string& name, const std::string& value) {
+  CookieWriter writer;
+  {
+    std::lock_guard lock(g_mutex);
+    writer = g_writer;
+  }
+  return writer ? writer(url, name, value) : false;
 }
 
 bool RegisterHotKey(WindowHandle, int, std::uint32_t, std::uint32_t) {

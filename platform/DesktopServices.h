@@ -18,6 +18,13 @@ using CookieClearer = std::function<bool(const std::string& url)>;
 void SetCookieClearer(CookieClearer clearer);
 bool ClearCookies(const std::string& url);
 
+// Stores a session cookie `name`=`value` for `url`'s site in the embedded web views (never
+// written to disk); false without a handler.
+using CookieWriter =
+    std::function<bool(const std::string& url, const std::string& name, const std::string& value)>;
+void SetCookieWriter(CookieWriter writer);
+bool SetCookie(const std::string& url, const std::string& name, const std::string& value);
+
 // Registers a global hot key for `window` (kWmHotKey with `id`). This desktop has no global
 // hot keys, so it reports false and nothing happens.
 bool RegisterHotKey(WindowHandle window, int id, std::uint32_t modifiers, std::uint32_t virtualKey);

@@ -3,15 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "catalog/HallFlags.h"
-#include "catalog/HallUpdateLink.h"
 #include "catalog/PlatformProxy.h"
+#include "devserver/WebServer.h"
 #include "platform/Clock.h"
+#include "platform/DesktopServices.h"
 #include "platform/MessageLoop.h"
 #include "platform/TextCodec.h"
 #include "shell/GlobalUserInfo.h"
 #include "shell/ParameterGlobal.h"
 #include "tests/services/LogonTestSupport.h"
 #include "transport/TransportClosing.h"
+#include "update/GlobalUnits.h"
 
 using namespace zenvo;
 using namespace zenvo::test;
@@ -85,25 +87,29 @@ class RecordingPlaza : public IPlazaProxySink {
   }
 };
 
-std::vector<std::string> g_kindChecks;
-int g_clearedWebLogins = 0;
+std::vector<std::string> g_clearedSites;
 std::vector<std::string> g_cookies;
 
 class PlatformProxyTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ForgetAccounts();
-    g_kindChecks.clear();
-    g_clearedWebLogins = 0;
+    g_clearedSites.clear();
     g_cookies.clear();
-    SetHallUpdateLink({.startKindCheck = [](const std::string& name) { g_kindChecks.push_back(name); },
-                       .clearWebLogin = [] { return ++g_clearedWebLogins > 0; },
-                       .writeWebLogin =
-                           [](std::uint32_t userId, std::u16string_view account, std::u16string_view digest) {
-                             g_cookies = {std::to_string(userId), platform::Utf16ToUtf8(account),
-                                          platform::Utf16ToUtf8(digest)};
-                             return true;
-                           }});
+    platform::SetCookieClearer([](const std::string& url) {
+      g_clearedSites.push_back(url);
+      return true;
+    });
+    platform::SetCookieWriter([](const std::string& url, const std::string& name, const std::string& value) {
+      g_cookies.push_back(url + " " + name + "=" + value);
+      return true;
+    });
+    // An update server that knows one game.
+    const std::string web = ScratchDirectory() + "/web";
+    std::filesystem::create_directories(web + "/zenvochess");
+    std::ofstream(web + "/zenvochess/version.txt") << "1.0.0";
+    ASSERT_TRUE(m_web.Start(web));
+    ::setenv("ZENVO_UPDATE_URLS", m_web.BaseUrl().c_str(), 1);
     SetRestartLauncher(false);
     SetClearAutoLogon(false);
     m_server = std::make_unique<LoginServer>(SmallWorld());
@@ -118,7 +124,9 @@ class PlatformProxyTest : public ::testing::Test {
     m_proxy.reset();
     platform::UseVirtualTime(false);
     SetTransportClosing(false);
-    SetHallUpdateLink({});
+    platform::SetCookieClearer(nullptr);
+    platform::SetCookieWriter(nullptr);
+    ::unsetenv("ZENVO_UPDATE_URLS");
   }
 
   void SignIn() {
@@ -135,7 +143,9 @@ class PlatformProxyTest : public ::testing::Test {
     return platform::SendMessage(m_proxy->GetWindow(), message, w, l);
   }
 
+  devserver::WebServer m_web;
   CPlatformConfig m_config;
+  CGlobalUnits m_units;
   CGlobalUserInfo m_user;
   CParameterGlobal m_parameters;
   CPlatformEvent m_events;
@@ -166,12 +176,15 @@ TEST_F(PlatformProxyTest, LogonShowsTheHallAndRefreshesOnlineCountsEveryTenSecon
   SignIn();
   EXPECT_TRUE(m_plaza.Has("catalogue"));
   EXPECT_TRUE(m_plaza.Has("show-hall"));
-  // The catalogue asked for the update check of every kind, by its executable's base name.
-  EXPECT_EQ(g_kindChecks,
-            (std::vector<std::string>{"ZenvoChess", "ZenvoLandlord", "ZenvoEndgame", "ZenvoStream"}));
-  // "WriteCookie" is on by default: the web login cookies were stored.
-  EXPECT_EQ(g_cookies, (std::vector<std::string>{"7", "alice",
-                                                 platform::Utf16ToUtf8(FixedText(m_user.passwordDigest))}));
+  // The complete catalogue started the update check of each kind's item in the background.
+  CUpdateItem* chess = m_units.FindItem("ZenvoChess");
+  ASSERT_NE(chess, nullptr);
+  EXPECT_TRUE(platform::PumpUntil([&] { return chess->CheckStatus() >= kCheckCurrent; }, 5000));
+  // "WriteCookie" is on by default: the web site's login cookies were stored.
+  const std::string site = deployment::kWebSiteAddress;
+  EXPECT_EQ(g_cookies, (std::vector<std::string>{
+                           site + " UserID=7", site + " Accounts=alice",
+                           site + " Password=" + platform::Utf16ToUtf8(FixedText(m_user.passwordDigest))}));
 
   CGameServerItem* room = m_proxy->GetServerListData().FindGameServer(40);
   ASSERT_NE(room, nullptr);
@@ -229,7 +242,7 @@ TEST_F(PlatformProxyTest, SwitchingAccountWithoutRoomsAsksNothing) {
   EXPECT_TRUE(m_plaza.Has("all-rooms-closed"));  // event 2 reached the controller
   EXPECT_EQ(m_user.userId, 0u);
   EXPECT_TRUE(FixedText(m_user.passwordDigest).empty());
-  EXPECT_EQ(g_clearedWebLogins, 1);
+  EXPECT_EQ(g_clearedSites, (std::vector<std::string>{deployment::kWebSiteAddress}));
   EXPECT_TRUE(IsRestartLauncher());
   EXPECT_TRUE(IsClearAutoLogon());
 }
@@ -241,7 +254,7 @@ TEST_F(PlatformProxyTest, SignOutCommandResetsTheUserWithoutRestarting) {
   EXPECT_EQ(m_user.userId, 0u);
   EXPECT_EQ(m_user.thirdBlock[0], 0x77);
   EXPECT_TRUE(m_plaza.Has("all-rooms-closed"));
-  EXPECT_EQ(g_clearedWebLogins, 1);
+  EXPECT_EQ(g_clearedSites.size(), 1u);
   EXPECT_FALSE(IsRestartLauncher());
 }
 
