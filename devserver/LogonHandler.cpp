@@ -139,7 +139,10 @@ bool LogonHandler::OnLogon(PacketConnection& connection, std::span<const std::ui
 
   tagLogonFinish finish{};
   finish.wIdleHoldTime = m_world.idleHoldSeconds;
-  SetText(finish.szText1, "Zenvo游戏中心");
+  // The texts sit at odd offsets: filled through an aligned copy.
+  char16_t text[32];
+  SetText(text, "Zenvo游戏中心");
+  std::memcpy(finish.szText1, text, sizeof text);
   connection.SendPacket(kMainLogon, kSubLogonFinish,
                         std::span(reinterpret_cast<const std::uint8_t*>(&finish), sizeof finish));
   return true;

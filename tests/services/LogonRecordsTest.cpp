@@ -109,8 +109,12 @@ TEST(LogonRecordsTest, SummaryCarriesTheFinishedRecord) {
   tagLogonFinish finish{};
   finish.cbCarried = 0xAB;
   finish.wCarried = 0x1234;
-  SetFixedText(finish.szText2, u"第二");
-  SetFixedText(finish.szText7, u"第七");
+  // The texts sit at odd offsets: filled through aligned copies.
+  char16_t second[64], seventh[32];
+  SetFixedText(second, u"第二");
+  SetFixedText(seventh, u"第七");
+  std::memcpy(finish.szText2, second, sizeof second);
+  std::memcpy(finish.szText7, seventh, sizeof seventh);
   const tagLogonSummary summary = MakeLogonSummary(finish);
   EXPECT_EQ(summary.dwCarried, 0xABu);
   EXPECT_EQ(summary.dwCarried2, 0x1234u);
