@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "shell/FixedText.h"
+
 namespace zenvo {
 
 #pragma pack(push, 1)
@@ -81,11 +83,7 @@ static_assert(offsetof(GameServerRecord, serverId) == 8 && offsetof(GameServerRe
 // The room name of a server record. It lies at an odd offset, so it is copied out rather
 // than read in place.
 inline std::u16string GameServerName(const GameServerRecord& record) {
-  char16_t name[32];
-  std::memcpy(name, reinterpret_cast<const char*>(&record) + offsetof(GameServerRecord, serverName), sizeof name);
-  std::size_t n = 0;
-  while (n < 31 && name[n] != 0) ++n;
-  return std::u16string(name, n);
+  return PackedText<sizeof record.serverName>(record.serverName);
 }
 
 // Server room types.

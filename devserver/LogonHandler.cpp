@@ -139,10 +139,7 @@ bool LogonHandler::OnLogon(PacketConnection& connection, std::span<const std::ui
 
   tagLogonFinish finish{};
   finish.wIdleHoldTime = m_world.idleHoldSeconds;
-  // The texts sit at odd offsets: filled through an aligned copy.
-  char16_t text[32];
-  SetText(text, "Zenvo游戏中心");
-  std::memcpy(finish.szText1, text, sizeof text);
+  SetPackedText<sizeof finish.szText1>(finish.szText1, u"Zenvo游戏中心");
   connection.SendPacket(kMainLogon, kSubLogonFinish,
                         std::span(reinterpret_cast<const std::uint8_t*>(&finish), sizeof finish));
   return true;
@@ -209,7 +206,7 @@ std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>> LogonHandler::C
     r.onlineCount = m.online;
     r.fullCount = m.full;
     r.minSitScore = m.minSitScore;
-    SetText(r.serverName, m.name);
+    SetPackedText<sizeof r.serverName>(r.serverName, platform::Utf8ToUtf16(m.name));
     rooms.push_back(r);
   }
   AppendRecords(packets, 104, rooms);

@@ -76,7 +76,7 @@ bool CMissionLogon::SendLogonRequest() {
   SetFixedText(request.szAccounts, FixedText(m_account));
   request.cbLogonKind = kLogonKindAccount;
   if (const CPlatformConfig* config = CPlatformConfig::Instance()) {
-    SetFixedText(request.szToken, platform::AnsiToUtf16(config->GetToken()));
+    SetPackedText<sizeof request.szToken>(request.szToken, platform::AnsiToUtf16(config->GetToken()));
   }
   if (CGlobalUserInfo* user = CGlobalUserInfo::Instance()) SetFixedText(user->passwordDigest, digest);
   CMissionManager* manager = GetMissionManager();

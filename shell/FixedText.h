@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 namespace zenvo {
@@ -26,6 +28,25 @@ std::u16string_view FixedText(const char16_t (&field)[N]) {
   std::size_t length = 0;
   while (length < N - 1 && field[length] != u'\0') ++length;
   return std::u16string_view(field, length);
+}
+
+// Texts of packed wire records may sit at odd offsets, where no char16_t reference may be
+// formed: these write and read such a field through its bytes. `Bytes` is the field's size
+// (`SetPackedText<sizeof record.field>(record.field, text)`).
+template <std::size_t Bytes>
+void SetPackedText(void* field, std::u16string_view text) {
+  static_assert(Bytes >= sizeof(char16_t) && Bytes % sizeof(char16_t) == 0);
+  char16_t units[Bytes / sizeof(char16_t)];
+  SetFixedText(units, text);
+  std::memcpy(field, units, Bytes);
+}
+
+template <std::size_t Bytes>
+std::u16string PackedText(const void* field) {
+  static_assert(Bytes >= sizeof(char16_t) && Bytes % sizeof(char16_t) == 0);
+  char16_t units[Bytes / sizeof(char16_t)];
+  std::memcpy(units, field, Bytes);
+  return std::u16string(FixedText(units));
 }
 
 }  // namespace zenvo

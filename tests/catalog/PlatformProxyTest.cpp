@@ -188,20 +188,20 @@ TEST_F(PlatformProxyTest, LogonShowsTheHallAndRefreshesOnlineCountsEveryTenSecon
 
   CGameServerItem* room = m_proxy->GetServerListData().FindGameServer(40);
   ASSERT_NE(room, nullptr);
-  std::vector<std::uint32_t> counts{room->GetRecord().onlineCount};
+  std::vector<std::uint32_t> counts{+room->GetRecord().onlineCount};
   for (int round = 2; round <= 3; ++round) {
     platform::AdvanceTime(kOnlineTimerMs - 1);
     platform::ProcessPendingMessages();
     EXPECT_EQ(m_plaza.onlineBatches, round - 1);
     platform::AdvanceTime(1);
     ASSERT_TRUE(platform::PumpUntil([&] { return m_plaza.onlineBatches == round; }, 5000));
-    counts.push_back(room->GetRecord().onlineCount);
+    counts.push_back(+room->GetRecord().onlineCount);
   }
   EXPECT_EQ(m_server->handler->OnlineRequests(), 3);
   // The stand-in's counts move from one request to the next.
   EXPECT_NE(counts[0], counts[1]);
   EXPECT_NE(counts[1], counts[2]);
-  EXPECT_EQ(m_proxy->GetServerListData().FindGameKind(10)->GetRecord().onlineCount,
+  EXPECT_EQ(+m_proxy->GetServerListData().FindGameKind(10)->GetRecord().onlineCount,
             counts[2] + m_proxy->GetServerListData().FindGameServer(41)->GetRecord().onlineCount);
 }
 

@@ -109,12 +109,8 @@ TEST(LogonRecordsTest, SummaryCarriesTheFinishedRecord) {
   tagLogonFinish finish{};
   finish.cbCarried = 0xAB;
   finish.wCarried = 0x1234;
-  // The texts sit at odd offsets: filled through aligned copies.
-  char16_t second[64], seventh[32];
-  SetFixedText(second, u"第二");
-  SetFixedText(seventh, u"第七");
-  std::memcpy(finish.szText2, second, sizeof second);
-  std::memcpy(finish.szText7, seventh, sizeof seventh);
+  SetPackedText<sizeof finish.szText2>(finish.szText2, u"第二");
+  SetPackedText<sizeof finish.szText7>(finish.szText7, u"第七");
   const tagLogonSummary summary = MakeLogonSummary(finish);
   EXPECT_EQ(summary.dwCarried, 0xABu);
   EXPECT_EQ(summary.dwCarried2, 0x1234u);

@@ -93,11 +93,12 @@ TEST_F(MissionListTest, TheCatalogueHoldsTheWorldWithItsParents) {
     EXPECT_EQ(p.item->GetParentListItem(), p.parent);
   }
   const GameServerRecord& chess = m_catalogue.FindGameServer(40)->GetRecord();
-  EXPECT_EQ(FixedText(chess.serverName), u"象棋");
-  EXPECT_EQ(chess.serverType, 1);
-  EXPECT_EQ(chess.minSitScore, 100);
+  EXPECT_EQ(GameServerName(chess), u"象棋");
+  // Packed fields are read as values (unary +) before comparing: no references to odd offsets.
+  EXPECT_EQ(+chess.serverType, 1);
+  EXPECT_EQ(+chess.minSitScore, 100);
   EXPECT_EQ(FixedText(m_catalogue.FindGameKind(10)->GetRecord().processName), u"ZenvoChess.exe");
-  EXPECT_EQ(m_catalogue.FindGameKind(10)->GetRecord().onlineCount, 40u);  // the sum over its rooms
+  EXPECT_EQ(+m_catalogue.FindGameKind(10)->GetRecord().onlineCount, 40u);  // the sum over its rooms
   // Sub 201 named every kind.
   EXPECT_EQ(m_sink.kindsFinished, (std::vector<std::uint16_t>{10, 11, 12, 7100}));
 }

@@ -78,7 +78,7 @@ TEST_F(MissionLogonTest, RequestCarriesDigestSerialAccountAndToken) {
   EXPECT_EQ(FixedText(r.szPassword), CKQEncrypt::PasswordDigest(u"alice-pass"));
   EXPECT_EQ(FixedText(r.szAccounts), u"alice");
   EXPECT_EQ(r.cbLogonKind, 3);
-  EXPECT_EQ(FixedText(r.szToken), u"PBKEY-TOKEN-1");
+  EXPECT_EQ(PackedText<sizeof r.szToken>(r.szToken), u"PBKEY-TOKEN-1");
   EXPECT_EQ(m_sink.events, (std::vector<std::string>{"link 0", "success", "finish"}));
 }
 
