@@ -683,15 +683,18 @@ void KindArt(QPainter& p, int kind, const QRectF& a) {
           p.fillRect(QRectF(b.left() + i * 7.5, b.top() + j * 7.5, 7.5, 7.5),
                      (i + j) % 2 ? QColor(0x8A, 0x5A, 0x32) : QColor(0xF2, 0xDE, 0xBA));
       p.restore();
+      // A knight standing on the board.
       QFont f(QStringLiteral("DejaVu Sans"));
-      f.setPixelSize(46);
+      f.setPixelSize(54);
       QPainterPath king;
-      king.addText(QPointF(c.x() - 18, c.y() + 14), f, QString(QChar(0x265A)));
+      king.addText(QPointF(0, 0), f, QString(QChar(0x265E)));
+      const QRectF kb = king.boundingRect();
+      king.translate(c.x() - kb.center().x(), c.y() + 6 - kb.bottom());
       Shadow(p, king, 2, {1, 2}, Alpha(QColor(0x20, 0x10, 0), 140));
-      QLinearGradient kg(QPointF(0, c.y() - 30), QPointF(0, c.y() + 14));
-      kg.setColorAt(0, QColor(0x5A, 0x52, 0x5E));
+      QLinearGradient kg(QPointF(0, c.y() - 40), QPointF(0, c.y() + 6));
+      kg.setColorAt(0, QColor(0x6A, 0x62, 0x70));
       kg.setColorAt(1, QColor(0x16, 0x12, 0x1A));
-      p.setPen(QPen(QColor(0xF0, 0xE0, 0xC0), 0.8));
+      p.setPen(QPen(QColor(0xFF, 0xF4, 0xE0), 1.2));
       p.setBrush(kg);
       p.drawPath(king);
       break;
