@@ -1,14 +1,110 @@
 #!/usr/bin/env bash
-# ./zenvo demo: runs the client against the local stand-in platform. It grows with the
-# programs; until the launcher and the hall exist it lists what is built.
+# ./zenvo demo [--headless]: runs the client against the local stand-in platform.
+#
+# It stages a program directory (the launcher "Dired", the hall "Halvix", the skin folder,
+# "Config.ini" and "serverinfo.ini" pointing at the stand-in servers), publishes that client as
+# the update item "plaza" on the stand-in update server, starts zenvo-devserver with the demo
+# world and starts the launcher. Everything lives below build/demo; the settings store and the
+# runtime folder are the demo's own, so the user's real ones are never touched.
+#
+# --headless: no display needed. The demo account is remembered with automatic sign-in, so the
+# launcher hands over to the hall without a click; every window the client shows is saved as a
+# PNG into build/demo/screenshots, and the demo ends with 0 once the hall showed the catalogue.
 set -euo pipefail
-BUILD="$1"; shift || true
-echo "Zenvo游戏中心 — programs built so far in $BUILD/bin:"
-found=0
-for p in "$BUILD"/bin/*; do
-  [ -x "$p" ] && [ -f "$p" ] || continue
-  echo "  $(basename "$p")"
-  found=1
+
+BUILD="$1"
+shift || true
+HEADLESS=0
+for arg in "$@"; do
+  case "$arg" in
+    --headless) HEADLESS=1 ;;
+    *) echo "zenvo demo: unknown option '$arg'" >&2; exit 2 ;;
+  esac
 done
-[ $found -eq 1 ] || echo "  (none yet: the platform layer and its tests are in place)"
-echo "The launcher (Dired), the hall (Halvix) and the stand-in servers (zenvo-devserver) join this demo as they land."
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BIN="$BUILD/bin"
+DEMO="$(dirname "$BUILD")/demo"
+PROGRAM="$DEMO/program"
+WEB="$DEMO/web"
+SHOTS="$DEMO/screenshots"
+ACCOUNT="zhangsan"
+PASSWORD="zs123456"
+VERSION="1.0.0"
+
+for p in Dired Halvix zenvo-devserver zenvo-tool; do
+  if [ ! -x "$BIN/$p" ]; then
+    echo "zenvo demo: $BIN/$p is missing; the build did not produce it" >&2
+    exit 1
+  fi
+done
+
+# Nothing of an earlier run stays: programs, settings, published versions, screenshots.
+rm -rf "$DEMO"
+mkdir -p "$PROGRAM" "$WEB/update" "$SHOTS" "$DEMO/runtime"
+chmod 700 "$DEMO/runtime"
+export ZENVO_SETTINGS_DB="$DEMO/registry.db"
+export ZENVO_RUNTIME_DIR="$DEMO/runtime"
+export ZENVO_UPDATE_URLS="http://127.0.0.1:6580/update"
+export ZENVO_LOGIN_HOST="127.0.0.1"
+
+echo "zenvo demo: staging the client in $PROGRAM"
+cp "$BIN/Dired" "$BIN/Halvix" "$PROGRAM/"
+cp -r "$ROOT/skin" "$PROGRAM/skin"
+rm -f "$PROGRAM/skin/README.md"
+
+SERVER_PID=""
+cleanup() {
+  # Stopping the demo leaves nothing running: the client's programs and the stand-in servers.
+  pkill -f "^$PROGRAM/(Dired|Halvix)" 2>/dev/null || true
+  if [ -n "$SERVER_PID" ]; then kill "$SERVER_PID" 2>/dev/null || true; wait "$SERVER_PID" 2>/dev/null || true; fi
+}
+trap cleanup EXIT INT TERM
+
+echo "zenvo demo: publishing the client as update item \"plaza\" version $VERSION"
+"$BIN/zenvo-tool" publish --name plaza --version "$VERSION" "$PROGRAM" "$WEB/update" >/dev/null
+
+echo "zenvo demo: starting zenvo-devserver with the demo world"
+"$BIN/zenvo-devserver" --web-root "$WEB" --write-config "$PROGRAM" >"$DEMO/devserver.out" 2>"$DEMO/devserver.log" &
+SERVER_PID=$!
+for _ in $(seq 1 50); do
+  grep -q "http" "$DEMO/devserver.out" 2>/dev/null && break
+  if ! kill -0 "$SERVER_PID" 2>/dev/null; then
+    echo "zenvo demo: zenvo-devserver did not start (are ports 6511 and 6580 free?):" >&2
+    cat "$DEMO/devserver.log" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+
+# The staged client is the published one: bring its recorded version up to date, so the
+# launcher finds it current ("最新版本").
+"$BIN/zenvo-tool" update download plaza --dir "$PROGRAM" >/dev/null
+
+if [ "$HEADLESS" -eq 0 ]; then
+  echo "zenvo demo: starting the launcher. Demo accounts: zhangsan / zs123456, lisi / ls123456, wangwu / ww123456."
+  echo "            Close the launcher or the hall to end the demo."
+  "$PROGRAM/Dired" || true
+  # The hall may still run after the launcher handed over: wait for it.
+  while pgrep -f "^$PROGRAM/Halvix" >/dev/null; do sleep 0.5; done
+  exit 0
+fi
+
+export QT_QPA_PLATFORM=offscreen
+export ZENVO_SNAPSHOT_DIR="$SHOTS"
+echo "zenvo demo: remembering $ACCOUNT with automatic sign-in"
+"$BIN/zenvo-tool" logon --dir "$PROGRAM" --remember --auto --product Halvix "$ACCOUNT" "$PASSWORD" >"$DEMO/logon.out"
+echo "zenvo demo: starting the launcher headless; screenshots go to $SHOTS"
+"$PROGRAM/Dired" >"$DEMO/client.log" 2>&1 &
+for _ in $(seq 1 600); do
+  if ls "$SHOTS" 2>/dev/null | grep -q "CDuiPlazaFrame"; then
+    # The frame's picture is taken again once the catalogue settled.
+    sleep 3
+    echo "zenvo demo: the hall showed the catalogue; screenshots:"
+    ls "$SHOTS" | sed 's/^/  /'
+    exit 0
+  fi
+  sleep 0.1
+done
+echo "zenvo demo: the hall did not show the catalogue within 60 s; see $DEMO/client.log and $DEMO/devserver.log" >&2
+exit 1

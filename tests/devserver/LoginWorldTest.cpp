@@ -196,6 +196,19 @@ TEST(LoginWorldTest, ZenvoToolSignsInAgainstTheDemoWorld) {
   ASSERT_FALSE(lisi.lines.empty());
   EXPECT_EQ(lisi.lines.back(), "signed-in-today no");
 
+  // --product remembers the account where the hall and the launcher read it.
+  Result wangwu = RunProgram("zenvo-tool", {"logon", "--dir", dir, "--remember", "--auto", "--product", "Halvix",
+                                            "wangwu", "ww123456"});
+  EXPECT_EQ(wangwu.exitCode, 0);
+  Result dump = RunProgram("zenvo-tool", {"reg", "dump", "Software\\ZenvoGame\\Halvix\\UserInfo"});
+  EXPECT_EQ(dump.exitCode, 0);
+  const auto has = [&](const std::string& line) {
+    return std::find(dump.lines.begin(), dump.lines.end(), line) != dump.lines.end();
+  };
+  EXPECT_TRUE(has("Software\\ZenvoGame\\Halvix\\UserInfo\\LastUserID = dword:1003"));
+  EXPECT_TRUE(has("Software\\ZenvoGame\\Halvix\\UserInfo\\1003\\LogonAuto = dword:1"));
+  EXPECT_EQ(RunProgram("zenvo-tool", {"logon", "--dir", dir, "--product", "a/b", "wangwu", "ww123456"}).exitCode, 1);
+
   Result wrong = RunProgram("zenvo-tool", {"logon", "--dir", dir, "zhangsan", "wrong"});
   EXPECT_EQ(wrong.exitCode, 1);
   EXPECT_EQ(wrong.lines,

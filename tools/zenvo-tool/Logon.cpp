@@ -13,6 +13,7 @@
 #include "platform/TextCodec.h"
 #include "shell/FixedText.h"
 #include "shell/GlobalUserInfo.h"
+#include "shell/KQRegKey.h"
 #include "shell/ParameterGlobal.h"
 #include "shell/PlatformConfig.h"
 #include "shell/PlatformEvent.h"
@@ -132,7 +133,8 @@ std::optional<long> Number(const std::string& text, long low, long high) {
 }
 
 const char kUsage[] =
-    "usage: zenvo-tool logon --dir PROGRAMDIR [--remember] [--auto] [--seconds N] ACCOUNT PASSWORD";
+    "usage: zenvo-tool logon --dir PROGRAMDIR [--remember] [--auto] [--seconds N] [--product NAME] ACCOUNT "
+    "PASSWORD";
 
 int Logon(const std::vector<std::string>& args) {
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
@@ -151,11 +153,14 @@ int Logon(const std::vector<std::string>& args) {
         "  signed-in-today yes|no     the day's sign-in state\n"
         "  shut REASON                the connection was lost\n"
         "--remember and --auto are the login window's two options. Gives up after N seconds (default 30).\n"
+        "The account is remembered in the settings of the product NAME (default \"zenvo-tool\"; the hall\n"
+        "and the launcher read \"Halvix\").\n"
         "Exits 0 once the sign-in state arrived, 1 on a refusal, a lost connection or a time-out.\n",
         kUsage);
     return 0;
   }
   std::string directory;
+  std::string product;
   bool remember = false, automatic = false;
   long seconds = 30;
   std::vector<std::string> words;
@@ -166,6 +171,11 @@ int Logon(const std::vector<std::string>& args) {
       remember = true;
     } else if (args[i] == "--auto") {
       automatic = true;
+    } else if (args[i] == "--product" && i + 1 < args.size()) {
+      product = args[++i];
+      if (product.empty() || product.size() > 63 || product.find_first_of("/\\") != std::string::npos) {
+        return Fail("logon", "--product takes a name of 1 to 63 characters without folder separators");
+      }
     } else if (args[i] == "--seconds" && i + 1 < args.size()) {
       auto n = Number(args[++i], 1, 3600);
       if (!n) return Fail("logon", "--seconds takes a number of seconds from 1 to 3600");
@@ -181,6 +191,7 @@ int Logon(const std::vector<std::string>& args) {
   static char* argv[] = {name, nullptr};
   platform::InitApplication(argc, argv);
   platform::SetProgramDirectory(directory);
+  if (!product.empty()) CKQRegKey::SetProductName(platform::Utf8ToUtf16(product));
 
   CPlatformConfig config;
   if (!config.Load()) {
@@ -227,7 +238,7 @@ int Logon(const std::vector<std::string>& args) {
 }
 
 const bool kRegistered =
-    RegisterSubcommand({"logon", "--dir PROGRAMDIR [--remember] [--auto] ACCOUNT PASSWORD",
+    RegisterSubcommand({"logon", "--dir PROGRAMDIR [--remember] [--auto] [--product NAME] ACCOUNT PASSWORD",
                         "sign in through the hall controller; print link, success or failure, catalogue, "
                         "finished, online counts, "
                         "sign-in state",
