@@ -17,6 +17,7 @@
 #include "toolkit/SkinBuilder.h"
 #include "toolkit/detail/ControlWidget.h"
 #include "toolkit/detail/HostWidget.h"
+#include "toolkit/detail/Snapshots.h"
 
 namespace zenvo::toolkit {
 namespace {
@@ -305,8 +306,10 @@ void CWindowBase::ShowWindow(bool show, bool takeFocus) {
     return;
   }
   m_manager.UpdateLayout();
+  const bool wasVisible = m_host->isVisible();
   m_host->show();
   if (takeFocus) Raise(m_host);
+  if (!wasVisible) detail::ScheduleSnapshots(*this);
 }
 
 bool CWindowBase::IsWindowVisible() const {
