@@ -1,0 +1,121 @@
+// What the launcher tests share: a fresh program directory with the launcher's pictures, files
+// written and read whole, the stand-in hall (the startup peer, which records its command line as
+// "Halvix.started"), update items published with zenvo-tool and the saved accounts of the hall.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "platform/MessageLoop.h"
+#include "platform/TextCodec.h"
+#include "shell/KQRegKey.h"
+#include "tests/support/TestEnvironment.h"
+#include "update/GlobalUnits.h"
+
+namespace zenvo::test::launcher {
+
+namespace fs = std::filesystem;
+
+inline std::string FreshDirectory(const std::string& name) {
+  static int counter = 0;
+  const std::string dir = ScratchDirectory() + "/" + name + std::to_string(++counter);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+inline void PutFile(const std::string& path, const std::string& text) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+inline std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The skin pieces the launcher draws with: the theme, its own pictures and the common ones.
+inline void CopyLauncherSkin(const std::string& program) {
+  const std::string source = SourceDirectory() + "/skin";
+  fs::create_directories(program + "/skin");
+  fs::copy_file(source + "/theme.xml", program + "/skin/theme.xml", fs::copy_options::overwrite_existing);
+  for (const char* folder : {"launcher", "common"}) {
+    fs::copy(source + "/" + folder, program + "/skin/" + folder,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  }
+}
+
+// The stand-in hall: records "<argument count>\n<arguments>" in "Halvix.started" beside itself.
+inline void InstallStandInHall(const std::string& program) {
+  fs::copy_file(TestBinDirectory() + "/startup_peer", program + "/Halvix.exe",
+                fs::copy_options::overwrite_existing);
+}
+
+// What the stand-in hall recorded; empty when it has not run (waits a little for it).
+inline std::string HallStarted(const std::string& program) {
+  const std::string path = program + "/Halvix.started";
+  platform::PumpUntil([&] { return fs::exists(path) && fs::file_size(path) > 0; }, 10000);
+  return FileText(path);
+}
+
+using FileSet = std::map<std::string, std::string>;  // relative path → content
+
+// Publishes `files` as `version` of `name` below `updateRoot`, as an operator does.
+inline void Publish(const std::string& updateRoot, const std::string& name, const std::string& version,
+                    const FileSet& files) {
+  const std::string source = FreshDirectory("source");
+  for (const auto& [path, text] : files) PutFile(source + "/" + path, text);
+  const std::string command = ProgramBinDirectory() + "/zenvo-tool publish --name " + name + " --version " +
+                              version + " " + source + " " + updateRoot + " >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// Installs `files` into the program directory with the installed file list of `name`, and
+// records `version` as the platform version.
+inline void Install(const std::string& program, const std::string& name, const FileSet& files,
+                    const std::string& version) {
+  std::string list;
+  for (const auto& [path, text] : files) {
+    PutFile(program + "/" + path, text);
+    list += path + " " + CGlobalUnits::FileMd5(program + "/" + path) + "\r\n";
+  }
+  PutFile(program + "/__files/" + name + ".txt", list);
+  PutFile(program + "/UserSet.ini", "{\"ver\": \"" + version + "\", \"games\": []}");
+}
+
+// The hall's remembered accounts ("Software\ZenvoGame\Halvix\UserInfo").
+inline void ForgetAllAccounts() {
+  CKQRegKey product;
+  if (product.OpenProductItem(u"Halvix", u"", false)) product.DeleteKey(u"UserInfo");
+}
+
+inline void RememberAccount(std::uint32_t userId, const std::u16string& account,
+                            const std::u16string& password, bool automatic, bool last) {
+  CKQRegKey userInfo;
+  ASSERT_TRUE(userInfo.OpenProductItem(u"Halvix", u"UserInfo", true));
+  if (last) {
+    ASSERT_TRUE(userInfo.WriteDWORD(u"LastUserID", userId));
+  }
+  CKQRegKey user = userInfo.CreateSubKey(platform::Utf8ToUtf16(std::to_string(userId)));
+  ASSERT_TRUE(user);
+  ASSERT_TRUE(user.WriteString(u"UserAccount", account));
+  if (password.empty()) {
+    ASSERT_TRUE(user.WriteString(u"UserPassword", u""));
+  } else {
+    ASSERT_TRUE(user.WriteScrambledString(u"UserPassword", password));
+  }
+  ASSERT_TRUE(user.WriteDWORD(u"LogonAuto", automatic ? 1 : 0));
+}
+
+inline bool AccountKeyExists(std::uint32_t userId) {
+  CKQRegKey userInfo;
+  if (!userInfo.OpenProductItem(u"Halvix", u"UserInfo", false)) return false;
+  return static_cast<bool>(userInfo.OpenSubKey(platform::Utf8ToUtf16(std::to_string(userId))));
+}
+
+}  // namespace zenvo::test::launcher
