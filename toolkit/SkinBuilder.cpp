@@ -77,6 +77,11 @@ class Builder {
           AddFont(*child);
         } else if (child->name == "Default") {
           AddDefault(*child);
+        } else if (child->name == "Include") {
+          // A window-level include may be a theme: fonts and defaults shared by every skin.
+          bool resourcesOnly = false;
+          if (!IncludeResources(*child, source, includeDepth, resourcesOnly)) return nullptr;
+          if (!resourcesOnly) controls.push_back(child.get());
         } else {
           controls.push_back(child.get());
         }
@@ -183,6 +188,37 @@ class Builder {
         if (auto c = ParseColor(value)) m_manager->SetDefaultDisabledColor(*c);
       }
     }
+  }
+
+  // Applies the fonts and defaults of an included skin that holds nothing else (a theme) and
+  // sets `resourcesOnly`; an include that holds controls is left to the control pass.
+  bool IncludeResources(const Node& include, const std::string& source, int includeDepth, bool& resourcesOnly) {
+    resourcesOnly = false;
+    if (includeDepth >= CSkinBuilder::kMaxIncludeDepth) return Fail(source, "includes skins too deeply");
+    const std::string* file = include.Attribute("source");
+    if (!file) return Fail(source, "has an Include without source (line " + std::to_string(include.line) + ")");
+    std::string text;
+    std::string includedSource;
+    if (!Load(*file, text, includedSource)) return false;
+    std::unique_ptr<Node> root = Parse(text, includedSource);
+    if (!root) return false;
+    if (root->name != "Window") return true;
+    for (const auto& child : root->children) {
+      if (child->name != "Font" && child->name != "Default" && child->name != "Include") return true;
+    }
+    for (const auto& child : root->children) {
+      if (child->name == "Font") {
+        AddFont(*child);
+      } else if (child->name == "Default") {
+        AddDefault(*child);
+      } else {
+        bool nestedResources = false;
+        if (!IncludeResources(*child, includedSource, includeDepth + 1, nestedResources)) return false;
+        if (!nestedResources) return Fail(includedSource, "mixes a theme with controls");
+      }
+    }
+    resourcesOnly = true;
+    return true;
   }
 
   void AddFont(const Node& node) {
