@@ -77,6 +77,7 @@ void HostWidget::resizeEvent(QResizeEvent* e) {
 }
 
 void HostWidget::UpdateMask() {
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;  // nothing to cut there
   const Size round = m_window->GetManager().GetRoundCorner();
   if (round.cx <= 0 && round.cy <= 0) {
     clearMask();

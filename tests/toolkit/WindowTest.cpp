@@ -194,5 +194,33 @@ TEST(WindowTest, ClipboardTextRoundTrips) {
   EXPECT_EQ(CWindowBase::GetClipboardText(), "账号 demo01");
 }
 
+TEST(WindowTest, GallerySkinBuildsFromItsFolderAndRenders) {
+  class Gallery : public CWindowBase {
+   public:
+    std::string GetWindowClassName() const override { return "FrmGallery"; }
+    std::string GetSkinFile() override { return "Gallery.xml"; }
+    std::string GetSkinFolder() override { return test::SourceDirectory() + "/tests/toolkit/skins"; }
+    void InitWindow() override {
+      Require<CButtonUI>("BTN_OK");
+      Require<CEditUI>("TXT_PWD");
+      Require<CTileLayoutUI>("TILELAY_GAMEITEMS");
+    }
+  } gallery;
+  CManagerUI::SetResourceRoot(test::SourceDirectory());
+  ASSERT_TRUE(gallery.Create(0, "控件一览")) << gallery.LastError();
+  CManagerUI::SetResourceRoot("");
+  EXPECT_EQ(gallery.GetClientRect(), (Rect{0, 0, 560, 440}));
+  EXPECT_TRUE(gallery.FindControl<CEditUI>("TXT_PWD")->IsPasswordMode());
+  const std::string path = test::ScratchDirectory() + "/gallery.png";
+  ASSERT_TRUE(gallery.SaveToPng(path));
+  QImage image(QString::fromStdString(path));
+  ASSERT_EQ(image.size(), QSize(560, 440));
+  // The caption's gradient starts with the accent colour at its top.
+  const QColor top = image.pixelColor(280, 2);
+  EXPECT_NEAR(top.red(), 0xF0, 4);
+  EXPECT_NEAR(top.green(), 0x8A, 4);
+  EXPECT_NEAR(top.blue(), 0x3C, 4);
+}
+
 }  // namespace
 }  // namespace zenvo::toolkit
