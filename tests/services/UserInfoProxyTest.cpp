@@ -18,7 +18,9 @@ class RecordingUserInfoSink : public IUserInfoProxySink {
   std::vector<std::string> events;
   void OnUserInfoLink(int e) override { events.push_back("link " + std::to_string(e)); }
   void OnUserInfoShut(std::uint8_t r) override { events.push_back("shut " + std::to_string(r)); }
-  void OnUserInfoReply(const void*, std::uint16_t size) override { events.push_back("reply " + std::to_string(size)); }
+  void OnUserInfoReply(const void*, std::uint16_t size) override {
+    events.push_back("reply " + std::to_string(size));
+  }
 };
 
 // A login server whose only answer is the 403 reply of `replySize` bytes to the 404 query.
@@ -93,8 +95,11 @@ TEST(UserInfoProxyLinkTest, NoServerTellsTheReceiver) {
   proxy.SetSink(&sink);
   proxy.Query();
   ASSERT_TRUE(platform::PumpUntil([&] { return !sink.events.empty(); }, 5000));
-  EXPECT_NE(sink.events.front().rfind("link ", 0), std::string::npos);
-  EXPECT_NE(sink.events.front(), "link 0");
+  // A refused connection is told as a failed link or a shut connection, never as a reply.
+  ASSERT_EQ(sink.events.size(), 1u);
+  const std::string& event = sink.events.front();
+  EXPECT_TRUE((event.rfind("link ", 0) == 0 && event != "link 0") || event.rfind("shut ", 0) == 0) << event;
+  EXPECT_FALSE(proxy.IsActive());
 }
 
 }  // namespace

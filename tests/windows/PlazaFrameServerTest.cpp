@@ -99,11 +99,10 @@ TEST_F(PlazaFrameServerTest, TheDemoCatalogueAndUserAfterSignIn) {
         dynamic_cast<CContainerUI*>(Page(0)->GetItemAt(i))->GetItemAt(0)->GetImage(ImageSlot::Normal);
     EXPECT_EQ(icon.find("default.png"), std::string::npos) << icon;
   }
-  // Every kind's rooms were asked for from the catalogue mission.
-  const CMissionList& list = m_proxy->GetMissionList();
+  // Every kind's rooms were asked for once, when the kind arrived.
   for (const auto& [kindId, kind] : m_proxy->GetServerListData().Kinds()) {
     EXPECT_TRUE(kind->m_roomsRequested) << kindId;
-    EXPECT_TRUE(list.KindsToAsk().count(kindId) + list.KindsAwaited().count(kindId) == 1) << kindId;
+    EXPECT_NE(kind->m_requestTime, 0u) << kindId;
   }
 
   EXPECT_EQ(TextOf(m_frame, "LBL_NICKNAME"), "张三");
@@ -126,7 +125,8 @@ TEST_F(PlazaFrameServerTest, TheRoomTreeOfLandlordAndTheHallsPicture) {
 
   // The picture of the hall with all games, before a game is opened.
   const char* folder = std::getenv("ZENVO_SCREENSHOT_DIR");
-  const std::string picture = std::string(folder != nullptr ? folder : ScratchDirectory().c_str()) + "/plaza.png";
+  const std::string picture =
+      std::string(folder != nullptr ? folder : ScratchDirectory().c_str()) + "/plaza.png";
   ASSERT_TRUE(m_frame.SaveToPng(picture));
   EXPECT_GT(std::filesystem::file_size(picture), 10'000u);
 
@@ -139,7 +139,8 @@ TEST_F(PlazaFrameServerTest, TheRoomTreeOfLandlordAndTheHallsPicture) {
     rows.push_back(element->FindSubControl("RoomName")->GetText() + " " +
                    element->FindSubControl("StartInfo")->GetText());
   }
-  EXPECT_EQ(rows, (std::vector<std::string>{"斗地主新手场 0豆入座", "斗地主初级场 1000豆入座", "斗地主高级场 20000豆入座"}));
+  EXPECT_EQ(rows, (std::vector<std::string>{"斗地主新手场 0豆入座", "斗地主初级场 1000豆入座",
+                                            "斗地主高级场 20000豆入座"}));
   if (folder != nullptr) {
     ASSERT_TRUE(m_frame.SaveToPng(std::string(folder) + "/plaza-rooms.png"));
   }

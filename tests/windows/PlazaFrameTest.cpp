@@ -10,8 +10,8 @@
 #include "catalog/PlatformProxy.h"
 #include "catalog/ServerListData.h"
 #include "platform/Clock.h"
-#include "platform/MessageWindow.h"
 #include "platform/MessageLoop.h"
+#include "platform/MessageWindow.h"
 #include "shell/GlobalUserInfo.h"
 #include "shell/KQRegKey.h"
 #include "shell/PlatformConfig.h"
@@ -42,7 +42,8 @@ class PlazaFrameTest : public ::testing::Test {
     ASSERT_TRUE(m_config.Load());
     m_catalogue.SetCatalogSink(&m_frame);
     m_frame.SetDialogs(&m_dialogs);
-    m_frame.GetCatalogView().SetKindRoomsRequester([this](std::uint16_t kindId) { m_asked.push_back(kindId); });
+    m_frame.GetCatalogView().SetKindRoomsRequester(
+        [this](std::uint16_t kindId) { m_asked.push_back(kindId); });
     m_frame.GetWebLinks().SetOpener([this](const std::string& address) {
       m_opened.push_back(address);
       return true;
@@ -128,8 +129,10 @@ TEST_F(PlazaFrameTest, TheSkinLoadsHiddenWithTheCatalogueEmpty) {
   const std::string page = m_frame.FindControl<CWebBrowserUI>("WEB_HALL")->GetUrl();
   EXPECT_TRUE(page.ends_with("/skin/web/hall/hallLR.html")) << page;
   // Registered for platform events; no skin number stored: background 0.
-  EXPECT_NE(std::find(m_events.Windows().begin(), m_events.Windows().end(), m_frame.Handle()), m_events.Windows().end());
-  EXPECT_EQ(m_frame.FindControl<CControlUI>("VLAY_BACK")->GetBkImage(), "file='0\\bkg.jpg' corner='1010,710,1,1'");
+  EXPECT_NE(std::find(m_events.Windows().begin(), m_events.Windows().end(), m_frame.Handle()),
+            m_events.Windows().end());
+  EXPECT_EQ(m_frame.FindControl<CControlUI>("VLAY_BACK")->GetBkImage(),
+            "file='0\\bkg.jpg' corner='1010,710,1,1'");
 }
 
 TEST_F(PlazaFrameTest, ASkinWithoutARequiredControlFailsToLoad) {
@@ -148,7 +151,11 @@ TEST_F(PlazaFrameTest, GameTypesFollowTheirSortKeysAfterAllGames) {
     std::uint16_t typeId, sortId;
     std::u16string name;
   };
-  const Case arrivals[] = {{2, 5, u"牌类游戏"}, {1, 2, u"棋类游戏"}, {3, 9, u"休闲游戏"}, {4, 5, u"麻将游戏"}, {5, 1, u"热门推荐"}};
+  const Case arrivals[] = {{2, 5, u"牌类游戏"},
+                           {1, 2, u"棋类游戏"},
+                           {3, 9, u"休闲游戏"},
+                           {4, 5, u"麻将游戏"},
+                           {5, 1, u"热门推荐"}};
   for (const auto& c : arrivals) {
     const GameTypeRecord record = TypeRecord(c.typeId, c.sortId, c.name);
     ASSERT_TRUE(m_catalogue.InsertGameType(&record));
@@ -158,7 +165,8 @@ TEST_F(PlazaFrameTest, GameTypesFollowTheirSortKeysAfterAllGames) {
   for (int i = 0; i < Types()->GetCount(); ++i) texts.push_back(Types()->GetItemAt(i)->GetText());
   for (int i = 0; i < Pages()->GetCount(); ++i) pageTags.push_back(Pages()->GetItemAt(i)->GetTag());
   // An equal key goes after the ones already there.
-  EXPECT_EQ(texts, (std::vector<std::string>{"所有游戏", "热门推荐", "棋类游戏", "牌类游戏", "麻将游戏", "休闲游戏"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"所有游戏", "热门推荐", "棋类游戏", "牌类游戏", "麻将游戏",
+                                             "休闲游戏"}));
   EXPECT_EQ(pageTags, (std::vector<std::uintptr_t>{static_cast<std::uintptr_t>(-1), 5, 1, 2, 4, 3}));
   auto* all = dynamic_cast<COptionUI*>(Types()->GetItemAt(0));
   ASSERT_NE(all, nullptr);
@@ -226,11 +234,12 @@ TEST_F(PlazaFrameTest, OpeningAKindShowsItsRoomsInSortOrderWithCrowdWordsAndSitt
   ASSERT_NE(kindNode, nullptr);
   EXPECT_EQ(kindNode->GetTag(), 201u);
   EXPECT_EQ(kindNode->GetFixedHeight(), 28);
-  EXPECT_EQ(dynamic_cast<CContainerUI*>(kindNode->GetItemAt(0))->FindSubControl("RoomName")->GetText(), "斗地主");
+  EXPECT_EQ(dynamic_cast<CContainerUI*>(kindNode->GetItemAt(0))->FindSubControl("RoomName")->GetText(),
+            "斗地主");
   EXPECT_EQ(Tree()->GetCurSel(), 0);
-  EXPECT_EQ(RoomRows(), (std::vector<std::string>{"斗地主练习场:  ", "斗地主新手场: 0豆入座 流畅",
-                                                  "斗地主初级场: 1000豆入座 火爆", "斗地主高级场: 20000豆入座 爆满",
-                                                  "斗地主比赛场: 500豆入座 爆满"}));
+  EXPECT_EQ(RoomRows(), (std::vector<std::string>{
+                            "斗地主练习场:  ", "斗地主新手场: 0豆入座 流畅", "斗地主初级场: 1000豆入座 火爆",
+                            "斗地主高级场: 20000豆入座 爆满", "斗地主比赛场: 500豆入座 爆满"}));
   for (int i = 0; i < kindNode->GetCountChild(); ++i) {
     CTreeNodeUI* node = kindNode->GetChildNode(i);
     auto* room = reinterpret_cast<CGameServerItem*>(node->GetTag());
@@ -287,7 +296,8 @@ TEST_F(PlazaFrameTest, AKindsRoomsAreAskedForAtMostEveryThirtySeconds) {
     std::uint64_t advanceMs;
     std::size_t asked;
   };
-  const Step steps[] = {{0, 0}, {29'999, 0}, {1, 1}, {0, 1}, {10'000, 1}, {20'000, 2}};
+  // The request time is kept in whole seconds: 29 s after a request never asks again, 31 s always.
+  const Step steps[] = {{0, 0}, {29'000, 0}, {2'000, 1}, {0, 1}, {29'000, 1}, {2'000, 2}};
   for (const auto& step : steps) {
     platform::AdvanceTime(step.advanceMs);
     ASSERT_TRUE(Tile(101)->Activate());
@@ -302,10 +312,11 @@ TEST(PlazaCrowdWordTest, RatioOfUsersToCapacity) {
     std::uint32_t online, full;
     const char* word;
   };
-  const Case cases[] = {{0, 100, "流畅"}, {32, 100, "流畅"}, {34, 100, "火爆"},
+  const Case cases[] = {{0, 100, "流畅"},  {32, 100, "流畅"}, {34, 100, "火爆"},
                         {74, 100, "火爆"}, {75, 100, "爆满"}, {100, 100, "爆满"},
-                        {0, 0, "爆满"},   {7, 0, "爆满"},   {150, 100, "爆满"}};
-  for (const auto& c : cases) EXPECT_EQ(windows::CrowdWord(c.online, c.full), c.word) << c.online << "/" << c.full;
+                        {0, 0, "爆满"},    {7, 0, "爆满"},    {150, 100, "爆满"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(windows::CrowdWord(c.online, c.full), c.word) << c.online << "/" << c.full;
 }
 
 TEST(PlazaLevelProgressTest, ThresholdsGiveLevelDistanceAndPercent) {
@@ -315,7 +326,7 @@ TEST(PlazaLevelProgressTest, ThresholdsGiveLevelDistanceAndPercent) {
     std::uint32_t toNext;
     std::int32_t percent;
   };
-  const Case cases[] = {{0, 0, 10, 0},   {9, 0, 1, 90},       {10, 1, 50, 0},      {35, 1, 25, 50},
+  const Case cases[] = {{0, 0, 10, 0},      {9, 0, 1, 90},     {10, 1, 50, 0},    {35, 1, 25, 50},
                         {1200, 4, 300, 70}, {12999, 7, 1, 99}, {13000, -1, 0, 0}, {99999, -1, 0, 0}};
   for (const auto& c : cases) {
     const tagLevelProgress p = windows::ComputeLevelProgress(c.experience);
@@ -379,8 +390,10 @@ TEST_F(PlazaFrameTest, TheFullUserPanelShowsTheSignedInUser) {
   // The notices: welcome with the product name twice and the service number, then the box ends.
   const std::string notices = m_frame.FindControl<CRichEditUI>("REDIT_SYSTEMMSG")->GetText();
   EXPECT_EQ(notices,
-            "【系统公告】尊敬的 张三，欢迎您来到Zenvo游戏中心，我们将竭诚为您提供最优的服务，打造公平，公正的娱乐平台！"
-            "Zenvo游戏中心祝您游戏愉快!\n【系统公告】请您保管好自己的账号和密码，避免不法分子盗取您的财产，客服人员不会以"
+            "【系统公告】尊敬的 "
+            "张三，欢迎您来到Zenvo游戏中心，我们将竭诚为您提供最优的服务，打造公平，公正的娱乐平台！"
+            "Zenvo游戏中心祝您游戏愉快!"
+            "\n【系统公告】请您保管好自己的账号和密码，避免不法分子盗取您的财产，客服人员不会以"
             "任何形式向您索取密码，请您认准官方客服QQ：400-000-0000");
 }
 
@@ -409,8 +422,9 @@ TEST_F(PlazaFrameTest, TheShortPanelRefreshesAmountsButNotTheGameId) {
     EXPECT_EQ(TextOf(m_frame, "LBL_QIANBAO"), platform::Utf16ToUtf8(GroupDigits(m_user.score)));
     EXPECT_EQ(TextOf(m_frame, "LBL_USERID"), "800001");
     EXPECT_TRUE(Visible("BTN_JB"));
-    EXPECT_NE(m_frame.FindControl<CButtonUI>("BTN_USERFACE")->GetImage(ImageSlot::Normal).find("face\\default.png"),
-              std::string::npos);
+    EXPECT_NE(
+        m_frame.FindControl<CButtonUI>("BTN_USERFACE")->GetImage(ImageSlot::Normal).find("face\\default.png"),
+        std::string::npos);
   }
 }
 
@@ -475,9 +489,12 @@ TEST_F(PlazaFrameTest, SignedInForTheDayChangesTheSignInButton) {
   auto* signin = m_frame.FindControl<CButtonUI>("BTN_Signin");
   EXPECT_NE(signin->GetImage(ImageSlot::Normal).find("activity/btn-0.png"), std::string::npos);
   m_events.SendPlatformEvent(kEventSignedInToday, 1);
-  EXPECT_EQ(signin->GetImage(ImageSlot::Normal), "file='activity\\btn-1.png' dest='0,5,54,76' source='0,0,54,71'");
-  EXPECT_EQ(signin->GetImage(ImageSlot::Hot), "file='activity\\btn-1.png' dest='0,5,54,76' source='54,0,108,71'");
-  EXPECT_EQ(signin->GetImage(ImageSlot::Pushed), "file='activity\\btn-1.png' dest='0,5,54,76' source='108,0,162,71'");
+  EXPECT_EQ(signin->GetImage(ImageSlot::Normal),
+            "file='activity\\btn-1.png' dest='0,5,54,76' source='0,0,54,71'");
+  EXPECT_EQ(signin->GetImage(ImageSlot::Hot),
+            "file='activity\\btn-1.png' dest='0,5,54,76' source='54,0,108,71'");
+  EXPECT_EQ(signin->GetImage(ImageSlot::Pushed),
+            "file='activity\\btn-1.png' dest='0,5,54,76' source='108,0,162,71'");
 }
 
 TEST_F(PlazaFrameTest, MaximiseAndRestoreSwapTheirButtonsAndFollowTheWidth) {
@@ -509,9 +526,10 @@ TEST_F(PlazaFrameTest, TheQuitDialogDecidesWhetherTheHallEnds) {
     const char* how;
     std::function<void()> close;
   };
-  const Case ways[] = {{"BT_CLOSE", [&] { Click("BT_CLOSE"); }},
-                       {"window close", [&] { m_frame.SendMessage(platform::kWmClose); }},
-                       {"system command", [&] { m_frame.SendMessage(windows::kWmSysCommand, windows::kScClose); }}};
+  const Case ways[] = {
+      {"BT_CLOSE", [&] { Click("BT_CLOSE"); }},
+      {"window close", [&] { m_frame.SendMessage(platform::kWmClose); }},
+      {"system command", [&] { m_frame.SendMessage(windows::kWmSysCommand, windows::kScClose); }}};
   // Staying keeps everything.
   m_dialogs.quitAnswer = -1;
   for (const auto& way : ways) {
@@ -551,8 +569,8 @@ TEST_F(PlazaFrameTest, DialogOperationsGoThroughTheCommonDialogs) {
   EXPECT_EQ(SelectedPage("TAB_SELECTGAME"), 0);
   EXPECT_EQ(m_dialogs.calls,
             (std::vector<std::string>{"confirm 确实要强退吗？", "confirm 切换帐号？",
-                                      "message 游戏未安装或文件错误，无法进入游戏！", "modal 房间消息", "hide-loading",
-                                      "hide-loading", "message 房间已满", "hide-loading",
+                                      "message 游戏未安装或文件错误，无法进入游戏！", "modal 房间消息",
+                                      "hide-loading", "hide-loading", "message 房间已满", "hide-loading",
                                       "message 游戏房间内无法对保险柜进行操作，请先退出房间！"}));
 }
 

@@ -24,14 +24,19 @@ namespace {
 
 constexpr char kAllGamesOption[] =
     "text=\"所有游戏\" font=\"0\" height=\"50\" bkimage=\"file='opn_1.png' source='0,0,174,50'\" "
-    "textcolor=\"#00000000\" selectedtextcolor=\"#00FFFFFF\" disabledtextcolor=\"#FFA7A6AA\" align=\"center\" "
-    "normalimage=\"file='opn_1.png' source='0,0,174,44'\" hotimage=\"file='opn_1.png' source='0,50,174,100'\" "
-    "pushedimage=\"file='opn_1.png' source='0,50,174,100'\" selectedimage=\"file='opn_1.png' source='0,100,174,150'\"";
+    "textcolor=\"#00000000\" selectedtextcolor=\"#00FFFFFF\" disabledtextcolor=\"#FFA7A6AA\" "
+    "align=\"center\" "
+    "normalimage=\"file='opn_1.png' source='0,0,174,44'\" hotimage=\"file='opn_1.png' "
+    "source='0,50,174,100'\" "
+    "pushedimage=\"file='opn_1.png' source='0,50,174,100'\" selectedimage=\"file='opn_1.png' "
+    "source='0,100,174,150'\"";
 constexpr char kTypeOption[] =
     "font=\"0\" height=\"50\" bkimage=\"file='opn_1.png' source='0,0,174,50'\" textcolor=\"#00000000\" "
     "selectedtextcolor=\"#00FFFFFF\" disabledtextcolor=\"#FFA7A6AA\" align=\"center\" "
-    "normalimage=\"file='opn_1.png' source='0,0,174,50'\" hotimage=\"file='opn_1.png' source='0,50,174,100'\" "
-    "pushedimage=\"file='opn_1.png' source='0,50,158,100'\" selectedimage=\"file='opn_1.png' source='0,100,158,150'\"";
+    "normalimage=\"file='opn_1.png' source='0,0,174,50'\" hotimage=\"file='opn_1.png' "
+    "source='0,50,174,100'\" "
+    "pushedimage=\"file='opn_1.png' source='0,50,158,100'\" selectedimage=\"file='opn_1.png' "
+    "source='0,100,158,150'\"";
 constexpr char kTilePage[] = "inset=\"0,10,0,10\" columns=\"3\" itemsize=\"140,140\" vscrollbar=\"true\"";
 constexpr std::uintptr_t kAllGamesTag = static_cast<std::uintptr_t>(-1);
 
@@ -52,7 +57,8 @@ std::uintptr_t TagOfItem(const CGameListItem* item) {
 }
 
 std::string IconImage(std::uint16_t kindId, bool exists, int state) {
-  const std::string file = exists ? "ItemIcon\\item_" + std::to_string(kindId) + ".png" : "ItemIcon\\default.png";
+  const std::string file =
+      exists ? "ItemIcon\\item_" + std::to_string(kindId) + ".png" : "ItemIcon\\default.png";
   const int left = state * 97;
   return "file='" + file + "' source='" + std::to_string(left) + ",0," + std::to_string(left + 97) + ",126'";
 }
@@ -77,7 +83,8 @@ std::uint32_t CatalogSeconds() {
   // 30-second rule follows virtual time and never jumps with the wall clock.
   static const std::int64_t unixAtStart = platform::UnixTime();
   static const std::uint64_t msAtStart = platform::NowMs();
-  return static_cast<std::uint32_t>(unixAtStart + static_cast<std::int64_t>((platform::NowMs() - msAtStart) / 1000));
+  return static_cast<std::uint32_t>(unixAtStart +
+                                    static_cast<std::int64_t>((platform::NowMs() - msAtStart) / 1000));
 }
 
 CPlazaCatalogView::CPlazaCatalogView() {
@@ -132,7 +139,8 @@ void CPlazaCatalogView::OnItemDeleted(CGameListItem* item) {
   // The catalogue destroys the item next: its room node must not keep it.
   if (item == nullptr || item->GetItemGenre() != kItemServer) return;
   CTreeNodeUI* kindNode = KindNode();
-  if (CTreeNodeUI* node = RoomNode(static_cast<CGameServerItem*>(item)); node != nullptr && kindNode != nullptr) {
+  if (CTreeNodeUI* node = RoomNode(static_cast<CGameServerItem*>(item));
+      node != nullptr && kindNode != nullptr) {
     kindNode->RemoveChildNode(node);
   }
 }
@@ -224,10 +232,10 @@ void CPlazaCatalogView::AddTile(CTileLayoutUI* page, CGameKindItem* kind) {
   button->SetName("BTN_GAMEITEM");
   button->SetTag(TagOfItem(kind));
   std::error_code error;
-  const bool hasIcon = std::filesystem::is_regular_file(
-      std::filesystem::path(m_window->GetManager().GetSkinFolder()) / "ItemIcon" /
-          ("item_" + std::to_string(kindId) + ".png"),
-      error);
+  const bool hasIcon =
+      std::filesystem::is_regular_file(std::filesystem::path(m_window->GetManager().GetSkinFolder()) /
+                                           "ItemIcon" / ("item_" + std::to_string(kindId) + ".png"),
+                                       error);
   button->SetImage(ImageSlot::Normal, IconImage(kindId, hasIcon, 0));
   button->SetImage(ImageSlot::Hot, IconImage(kindId, hasIcon, 1));
   button->SetImage(ImageSlot::Pushed, IconImage(kindId, hasIcon, 2));
@@ -270,12 +278,14 @@ void CPlazaCatalogView::OpenKind(CGameListItem* item) {
   auto* node = new CTreeNodeUI;
   node->SetTag(kindId);
   node->SetFixedHeight(kRoomNodeHeight);
-  if (auto* element = dynamic_cast<CContainerUI*>(CSkinBuilder::Build(kRootItemSkin, &m_window->GetManager()))) {
+  if (auto* element =
+          dynamic_cast<CContainerUI*>(CSkinBuilder::Build(kRootItemSkin, &m_window->GetManager()))) {
     node->Add(element);
     if (auto* name = SubControl<CControlUI>(element, "RoomName")) {
       name->SetText(Utf8(PackedText<sizeof kind->GetRecord().name>(kind->GetRecord().name)));
     }
-    if (auto* back = SubControl<CButtonUI>(element, "BTN_RETURN_GLIST")) back->SetTag(reinterpret_cast<std::uintptr_t>(node));
+    if (auto* back = SubControl<CButtonUI>(element, "BTN_RETURN_GLIST"))
+      back->SetTag(reinterpret_cast<std::uintptr_t>(node));
   }
   m_rooms->Add(node);
   m_rooms->SelectItem(0);
@@ -292,8 +302,9 @@ void CPlazaCatalogView::OpenKind(CGameListItem* item) {
       if (position == 0) break;
     }
   }
-  std::stable_sort(rooms.begin(), rooms.end(),
-                   [](const CGameServerItem* a, const CGameServerItem* b) { return a->GetSortID() < b->GetSortID(); });
+  std::stable_sort(rooms.begin(), rooms.end(), [](const CGameServerItem* a, const CGameServerItem* b) {
+    return a->GetSortID() < b->GetSortID();
+  });
   for (CGameServerItem* room : rooms) AddOrUpdateRoom(room);
 }
 

@@ -255,8 +255,10 @@ std::string CDuiPlazaFrame::GetItemText(CControlUI*, int, int) {
 
 void CDuiPlazaFrame::OnSystemMessage(CServerItemProxy*, const void*, std::uint16_t, bool) {}
 void CDuiPlazaFrame::OnUserChat(CServerItemProxy*, IClientUserItem*, std::u16string_view) {}
-void CDuiPlazaFrame::OnSmallSpeaker(CServerItemProxy*, std::u16string_view, std::u16string_view, std::uint32_t) {}
-void CDuiPlazaFrame::OnBigSpeaker(CServerItemProxy*, std::u16string_view, std::u16string_view, std::uint32_t) {}
+void CDuiPlazaFrame::OnSmallSpeaker(CServerItemProxy*, std::u16string_view, std::u16string_view,
+                                    std::uint32_t) {}
+void CDuiPlazaFrame::OnBigSpeaker(CServerItemProxy*, std::u16string_view, std::u16string_view,
+                                  std::uint32_t) {}
 void CDuiPlazaFrame::OnRoomLogonFinished(CServerItemProxy*) {}
 
 void CDuiPlazaFrame::OnRoomLinkDone(CServerItemProxy*, const void*, std::uint16_t) {
@@ -312,7 +314,8 @@ int CDuiPlazaFrame::ConfirmBox(std::u16string_view text) {
   return m_dialogs->ShowConfirm(Handle(), text);
 }
 
-void CDuiPlazaFrame::MessageWithParent(platform::WindowHandle owner, std::u16string_view text, std::uint32_t flags) {
+void CDuiPlazaFrame::MessageWithParent(platform::WindowHandle owner, std::u16string_view text,
+                                       std::uint32_t flags) {
   m_dialogs->ShowMessageBox(owner, text, flags != 0);
 }
 

@@ -105,7 +105,9 @@ class CDuiPlazaFrame : public toolkit::CWindowBase,
   // Who the frame asks whether the user has signed in (ShowMainWindow).
   void SetLoginWindow(ILoginWindowAccess* login) { m_login = login; }
   // The dialogs the frame runs (default: the hall's common dialogs).
-  void SetDialogs(IPlazaDialogs* dialogs) { m_dialogs = dialogs != nullptr ? dialogs : &CommonPlazaDialogs(); }
+  void SetDialogs(IPlazaDialogs* dialogs) {
+    m_dialogs = dialogs != nullptr ? dialogs : &CommonPlazaDialogs();
+  }
 
   CPlazaCatalogView& GetCatalogView() { return m_catalog; }
   CPlazaWebLinks& GetWebLinks() { return m_webLinks; }
@@ -132,7 +134,8 @@ class CDuiPlazaFrame : public toolkit::CWindowBase,
   std::string GetItemText(toolkit::CControlUI* element, int index, int subItem) override;
 
   // --- IServerProxySink (room events) ----------------------------------------------------------
-  void OnSystemMessage(CServerItemProxy* session, const void* record, std::uint16_t size, bool showAsBox) override;
+  void OnSystemMessage(CServerItemProxy* session, const void* record, std::uint16_t size,
+                       bool showAsBox) override;
   void OnUserChat(CServerItemProxy* session, IClientUserItem* user, std::u16string_view text) override;
   void OnSmallSpeaker(CServerItemProxy* session, std::u16string_view sender, std::u16string_view text,
                       std::uint32_t kind) override;
@@ -151,7 +154,8 @@ class CDuiPlazaFrame : public toolkit::CWindowBase,
   void OnRoomUserActive(CServerItemProxy* session, IClientUserItem* user) override;
   void OnUserLeft(CServerItemProxy* session, IClientUserItem* user) override;
   void OnRoomReserved2() override;
-  void OnRoomUserRelation(CServerItemProxy* session, IClientUserItem* user, std::uint8_t previousRelation) override;
+  void OnRoomUserRelation(CServerItemProxy* session, IClientUserItem* user,
+                          std::uint8_t previousRelation) override;
   void OnUserStatusChange(CServerItemProxy* session, IClientUserItem* user, std::uint16_t previousTable,
                           std::uint16_t previousChair, std::uint8_t previousStatus) override;
   void OnRoomUserScoreChange(CServerItemProxy* session, IClientUserItem* user,
@@ -167,7 +171,8 @@ class CDuiPlazaFrame : public toolkit::CWindowBase,
   void OnAllRoomsClosed() override;
   int ConfirmWithParent(platform::WindowHandle owner, std::u16string_view text) override;
   int ConfirmBox(std::u16string_view text) override;
-  void MessageWithParent(platform::WindowHandle owner, std::u16string_view text, std::uint32_t flags) override;
+  void MessageWithParent(platform::WindowHandle owner, std::u16string_view text,
+                         std::uint32_t flags) override;
   void MessageBoxOp(std::u16string_view text, std::uint32_t flags) override;
   void RefreshUserPanel() override;
   void HideLoading() override;

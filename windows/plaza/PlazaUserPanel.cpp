@@ -38,7 +38,8 @@ std::string FacePicture(std::uint32_t faceId, const std::string& skinFolder) {
 
 std::string MemberBadge(std::uint8_t memberOrder) {
   const int left = memberOrder * 25;
-  return "file='Signin\\vip.png' source='" + std::to_string(left) + ",0," + std::to_string(left + 25) + ",12'";
+  return "file='Signin\\vip.png' source='" + std::to_string(left) + ",0," + std::to_string(left + 25) +
+         ",12'";
 }
 
 void CPlazaUserPanel::Bind(CWindowBase& window) {
@@ -92,7 +93,8 @@ void CPlazaUserPanel::ShowAmounts() {
   m_wallet->SetText(platform::Utf16ToUtf8(GroupDigits(user.score)));
   m_wallet->SetTag(static_cast<std::uint32_t>(user.score));
   // The vouchers show the low 32 bits of the amount as a signed number.
-  m_vouchers->SetText(std::to_string(static_cast<std::int32_t>(static_cast<std::uint32_t>(user.displayScore))));
+  m_vouchers->SetText(
+      std::to_string(static_cast<std::int32_t>(static_cast<std::uint32_t>(user.displayScore))));
 }
 
 void CPlazaUserPanel::ShowBadge() {
@@ -140,11 +142,14 @@ void CPlazaUserPanel::ShowWelcome() {
   m_notices->Clear();
   m_notices->AppendText("【系统公告】", heading);
   m_notices->AppendText("尊敬的 " + nickname + "，欢迎您来到" + product +
-                            "，我们将竭诚为您提供最优的服务，打造公平，公正的娱乐平台！" + product + "祝您游戏愉快!\n",
+                            "，我们将竭诚为您提供最优的服务，打造公平，公正的娱乐平台！" + product +
+                            "祝您游戏愉快!\n",
                         body);
   m_notices->AppendText("【系统公告】", heading);
   m_notices->AppendText(
-      "请您保管好自己的账号和密码，避免不法分子盗取您的财产，客服人员不会以任何形式向您索取密码，请您认准官方客服QQ：" + qq,
+      "请您保管好自己的账号和密码，避免不法分子盗取您的财产，客服人员不会以任何形式向您索取密码，请您认准官方"
+      "客服QQ：" +
+          qq,
       body);
   m_notices->ScrollToEnd();
 }

@@ -50,7 +50,7 @@ class CPlazaUserPanel {
   toolkit::CLabelUI* m_wallet = nullptr;
   toolkit::CLabelUI* m_vouchers = nullptr;
   toolkit::CLabelUI* m_gameId = nullptr;
-  toolkit::CControlUI* m_vip = nullptr;         // optional: switches the badge on
+  toolkit::CControlUI* m_vip = nullptr;           // optional: switches the badge on
   toolkit::CControlUI* m_levelShowAlt = nullptr;  // optional "LEAVELSHOW__"
   toolkit::CButtonUI* m_badge = nullptr;
   toolkit::CButtonUI* m_bind = nullptr;

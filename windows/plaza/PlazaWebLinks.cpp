@@ -28,7 +28,8 @@ std::string CPlazaWebLinks::ShopAddress() {
   const CPlatformConfig* config = CPlatformConfig::Instance();
   const CGlobalUserInfo* user = CGlobalUserInfo::Instance();
   if (config == nullptr || user == nullptr) return {};
-  const std::string query = "userid=" + std::to_string(user->userId) + "&code=" + ShopCode(user->userId, user->gameId);
+  const std::string query =
+      "userid=" + std::to_string(user->userId) + "&code=" + ShopCode(user->userId, user->gameId);
   return config->GetWebAddress("shop", query);
 }
 
