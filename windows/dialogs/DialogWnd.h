@@ -50,9 +50,6 @@ class CDialogWnd : public toolkit::CWindowBase {
   void OnFinalMessage() override;
 
  private:
-  void PrepareSkin();
-
-  std::string m_skinText;
   bool m_deleteOnClose = false;
   bool m_closeSeen = false;
   int m_closeResult = 0;

@@ -1,7 +1,5 @@
 #include "windows/download/DownLoadWnd.h"
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "catalog/GameListItem.h"
@@ -42,40 +40,12 @@ void ShowStart(CContainerUI* row, bool start) {
   if (CButtonUI* button = InRow<CButtonUI>(row, "BTN_STOP")) button->SetVisible(!start);
 }
 
-constexpr std::string_view kThemeInclude = R"(<Include source="theme.xml" />)";
-
-// The skin builder refuses an Include whose file holds no control, which the theme (fonts and
-// default attributes only) is. So the theme goes into the manager first and the skin is built
-// from its text without that Include. Empty when the file cannot be read: the builder then
-// reports the file itself.
-std::string ThemedSkinText(toolkit::CManagerUI& manager, std::string_view file) {
-  const auto path = manager.ResolvePath(file);
-  if (!path) return {};
-  std::error_code error;
-  const auto size = std::filesystem::file_size(*path, error);
-  if (error || size > toolkit::CSkinBuilder::kMaxSkinBytes) return {};
-  std::ifstream in(*path, std::ios::binary);
-  std::string text(static_cast<std::size_t>(size), '\0');
-  if (!in.read(text.data(), static_cast<std::streamsize>(text.size()))) return {};
-  const std::size_t at = text.find(kThemeInclude);
-  if (at != std::string::npos) {
-    text.erase(at, kThemeInclude.size());
-    std::string ignored;  // "holds no control"
-    toolkit::CSkinBuilder::Options options;
-    options.error = &ignored;
-    toolkit::CSkinBuilder::Build("theme.xml", &manager, nullptr, &options);
-  }
-  const std::size_t start = text.find('<');
-  return start == std::string::npos ? std::string() : text.substr(start);
-}
-
 }  // namespace
 
 CDownLoadWnd::CDownLoadWnd() = default;
 
 std::string CDownLoadWnd::GetSkinFile() {
-  if (m_skinText.empty()) m_skinText = ThemedSkinText(GetManager(), kDownloadSkin);
-  return m_skinText.empty() ? std::string(kDownloadSkin) : m_skinText;
+  return std::string(kDownloadSkin);
 }
 
 CDownLoadWnd::~CDownLoadWnd() {
@@ -95,8 +65,7 @@ void CDownLoadWnd::InitWindow() {
   Require<CButtonUI>("BTN_CLOSE");
   Require<CButtonUI>("BTN_CANCEL");
   if (!m_list) return;
-  m_itemSkinText = ThemedSkinText(GetManager(), kDownloadItemSkin);
-  if (m_itemSkinText.empty()) m_itemSkinText = kDownloadItemSkin;
+  m_itemSkinText = kDownloadItemSkin;
   // The row skin is checked once here: a probe row is built into the list and taken out again.
   std::string error;
   toolkit::CSkinBuilder::Options options;

@@ -87,8 +87,7 @@ class CDownLoadWnd : public toolkit::CWindowBase, private IInstalledSink {
   void Renumber();
 
   CDownloadList m_downloads{this};
-  std::string m_skinText;      // the window skin, its theme already in the manager
-  std::string m_itemSkinText;  // the row skin, likewise
+  std::string m_itemSkinText;  // the row skin
   toolkit::CContainerUI* m_list = nullptr;
   bool m_refreshing = false;
 };

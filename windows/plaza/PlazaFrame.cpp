@@ -13,7 +13,6 @@
 #include "toolkit/Label.h"
 #include "toolkit/RichEdit.h"
 #include "toolkit/WebBrowser.h"
-#include "windows/plaza/ThemedSkin.h"
 
 namespace zenvo::windows {
 
@@ -58,7 +57,7 @@ bool CDuiPlazaFrame::CreateFrame(platform::WindowHandle owner) {
 }
 
 std::string CDuiPlazaFrame::GetSkinFile() {
-  return ThemedSkinText(GetManager(), kPlazaFrameSkin);
+  return kPlazaFrameSkin;
 }
 
 void CDuiPlazaFrame::InitWindow() {
