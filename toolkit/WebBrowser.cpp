@@ -1,0 +1,196 @@
+#include "toolkit/WebBrowser.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkCookie>
+#include <QUrl>
+#include <QWebEngineCookieStore>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/DesktopServices.h"
+#include "toolkit/Manager.h"
+
+namespace zenvo::toolkit {
+namespace {
+
+bool g_engineEnabled = [] {
+  const char* off = std::getenv("ZENVO_NO_WEBENGINE");
+  return !(off && *off && std::string_view(off) != "0");
+}();
+
+bool AllowedQUrl(const QUrl& url, const QString& programFolder) {
+  const QString scheme = url.scheme().toLower();
+  if (scheme == "http" || scheme == "https") return url.isValid() && !url.host().isEmpty();
+  if (scheme == "about") return url.path() == "blank";
+  if (scheme != "file" || !url.isLocalFile()) return false;
+  const QString root = QFileInfo(programFolder).canonicalFilePath();
+  const QString path = QFileInfo(url.toLocalFile()).canonicalFilePath();  // empty when missing
+  return !root.isEmpty() && !path.isEmpty() && path.startsWith(root + '/');
+}
+
+QUrl ToQUrl(std::string_view text) {
+  const QString string = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  // A plain path names a local file.
+  if (string.startsWith('/')) return QUrl::fromLocalFile(string);
+  return QUrl(string, QUrl::StrictMode);
+}
+
+// Pages may only go where Navigate may.
+class GuardedPage : public QWebEnginePage {
+ public:
+  using QWebEnginePage::QWebEnginePage;
+
+ protected:
+  bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
+    return AllowedQUrl(url, QString::fromStdString(CManagerUI::GetResourceRoot()));
+  }
+};
+
+// The cookies the web views hold, so that a site's cookies can be cleared by name.
+class CookieJar {
+ public:
+  static CookieJar& Instance() {
+    static CookieJar jar;
+    return jar;
+  }
+
+  void Install() {
+    if (m_store) return;
+    m_store = QWebEngineProfile::defaultProfile()->cookieStore();
+    QObject::connect(m_store, &QWebEngineCookieStore::cookieAdded, m_store,
+                     [this](const QNetworkCookie& cookie) {
+                       Forget(cookie);
+                       if (m_cookies.size() < kMaxCookies) m_cookies.push_back(cookie);
+                     });
+    QObject::connect(m_store, &QWebEngineCookieStore::cookieRemoved, m_store,
+                     [this](const QNetworkCookie& cookie) { Forget(cookie); });
+    m_store->loadAllCookies();
+  }
+
+  bool Set(const std::string& url, const std::string& name, const std::string& value) {
+    const QUrl site(QString::fromStdString(url));
+    if (!m_store || site.host().isEmpty() || name.empty()) return false;
+    QNetworkCookie cookie(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
+    cookie.setDomain(site.host());
+    cookie.setPath("/");
+    m_store->setCookie(cookie, site);  // no expiry: a session cookie, never written to disk
+    return true;
+  }
+
+  bool Clear(const std::string& url) {
+    const QString host = QUrl(QString::fromStdString(url)).host();
+    if (!m_store || host.isEmpty()) return false;
+    const std::vector<QNetworkCookie> cookies = m_cookies;
+    for (const QNetworkCookie& cookie : cookies) {
+      QString domain = cookie.domain();
+      if (domain.startsWith('.')) domain.remove(0, 1);
+      if (host == domain || host.endsWith('.' + domain)) m_store->deleteCookie(cookie);
+    }
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kMaxCookies = 4096;
+
+  void Forget(const QNetworkCookie& cookie) {
+    m_cookies.erase(
+        std::remove_if(m_cookies.begin(), m_cookies.end(),
+                       [&](const QNetworkCookie& held) { return held.hasSameIdentifier(cookie); }),
+        m_cookies.end());
+  }
+
+  QWebEngineCookieStore* m_store = nullptr;
+  std::vector<QNetworkCookie> m_cookies;
+};
+
+}  // namespace
+
+CWebBrowserUI::CWebBrowserUI() {
+  if (g_engineEnabled) InstallCookieHooks();
+}
+
+CWebBrowserUI::~CWebBrowserUI() {
+  // The view goes with this control, not later with the control's widget.
+  delete m_view;
+}
+
+void CWebBrowserUI::SetEngineEnabled(bool enabled) {
+  g_engineEnabled = enabled;
+}
+
+bool CWebBrowserUI::IsEngineEnabled() {
+  return g_engineEnabled;
+}
+
+void CWebBrowserUI::InstallCookieHooks() {
+  if (!g_engineEnabled) return;
+  CookieJar::Instance().Install();
+  platform::SetCookieWriter([](const std::string& url, const std::string& name, const std::string& value) {
+    return CookieJar::Instance().Set(url, name, value);
+  });
+  platform::SetCookieClearer([](const std::string& url) { return CookieJar::Instance().Clear(url); });
+}
+
+bool CWebBrowserUI::IsAllowedUrl(std::string_view url, std::string_view programFolder) {
+  if (url.empty() || url.size() > kMaxUrl) return false;
+  return AllowedQUrl(ToQUrl(url),
+                     QString::fromUtf8(programFolder.data(), static_cast<qsizetype>(programFolder.size())));
+}
+
+bool CWebBrowserUI::EnsureView() {
+  if (m_view) return true;
+  if (!g_engineEnabled) return false;
+  m_view = new QWebEngineView(GetWidget());
+  m_view->setPage(new GuardedPage(m_view));
+  m_view->setContextMenuPolicy(Qt::NoContextMenu);
+  QObject::connect(m_view, &QWebEngineView::loadStarted, m_view, [this] { m_loaded = false; });
+  QObject::connect(m_view, &QWebEngineView::loadFinished, m_view, [this](bool ok) { m_loaded = ok; });
+  m_view->setGeometry(0, 0, GetWidget()->width(), GetWidget()->height());
+  m_view->setVisible(true);
+  return true;
+}
+
+bool CWebBrowserUI::Navigate(std::string_view url) {
+  if (!IsAllowedUrl(url, CManagerUI::GetResourceRoot())) return false;
+  m_url = std::string(url);
+  m_loaded = false;
+  if (EnsureView()) m_view->setUrl(ToQUrl(url));
+  return true;
+}
+
+std::string CWebBrowserUI::GetTitle() const {
+  return m_view ? m_view->title().toStdString() : std::string();
+}
+
+void CWebBrowserUI::SetHomePage(std::string url) {
+  m_homePage = std::move(url);
+  if (!m_homePage.empty()) Navigate(m_homePage);
+}
+
+void CWebBrowserUI::Refresh() {
+  if (m_view) m_view->reload();
+}
+
+void CWebBrowserUI::SetAttribute(std::string_view name, std::string_view value) {
+  if (name == "homepage") {
+    SetHomePage(std::string(value));
+  } else {
+    CControlUI::SetAttribute(name, value);
+  }
+}
+
+void CWebBrowserUI::SetVisible(bool visible) {
+  CControlUI::SetVisible(visible);
+  if (m_view) m_view->setVisible(visible);
+}
+
+void CWebBrowserUI::OnWidgetResized() {
+  if (m_view) m_view->setGeometry(0, 0, GetWidget()->width(), GetWidget()->height());
+}
+
+}  // namespace zenvo::toolkit
