@@ -39,7 +39,10 @@ std::string ResolveExecutable(const std::string& name, const std::string& folder
 std::unique_ptr<Process> Process::Start(const std::string& executable,
                                         const std::vector<std::string>& arguments, const Options& options) {
   std::string path = ResolveExecutable(executable);
-  if (path.empty()) return nullptr;
+  if (path.empty()) {
+    errno = ENOENT;
+    return nullptr;
+  }
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(path.c_str()));
   for (auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -63,7 +66,10 @@ std::unique_ptr<Process> Process::Start(const std::string& executable,
   int rc = posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
-  if (rc != 0) return nullptr;
+  if (rc != 0) {
+    errno = rc;
+    return nullptr;
+  }
   return std::unique_ptr<Process>(new Process(pid));
 }
 

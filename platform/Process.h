@@ -23,7 +23,8 @@ class Process {
     bool discardOutput = false;    // standard output and error to /dev/null
   };
 
-  // Starts `executable` (resolved with ResolveExecutable) with `arguments`. Null on failure.
+  // Starts `executable` (resolved with ResolveExecutable) with `arguments`. Null on failure,
+  // with errno telling why (ENOENT when the executable does not exist).
   static std::unique_ptr<Process> Start(const std::string& executable,
                                         const std::vector<std::string>& arguments, const Options& options);
   static std::unique_ptr<Process> Start(const std::string& executable,

@@ -1,0 +1,43 @@
+#include "shell/LauncherStartup.h"
+
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/Process.h"
+#include "shell/HallCommandLine.h"
+#include "shell/HallStartup.h"
+#include "update/HallHandOver.h"
+#include "update/UpdateFolder.h"
+
+namespace zenvo {
+
+std::string HandOverCommandLine(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return {};
+  std::string text;
+  for (const auto& argument : arguments) {
+    if (!text.empty()) text += ' ';
+    text += argument;
+  }
+  if (text.empty() || text.front() != ' ') text.insert(text.begin(), ' ');
+  if (text.size() >= kHallCommandLineCapacity) {
+    std::size_t end = kHallCommandLineCapacity - 1;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    text.resize(end);
+  }
+  return text;
+}
+
+LauncherStart HandOverArguments(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return LauncherStart::NoArguments;
+  platform::SleepMs(kHandOverWaitMs);
+  const std::string commandLine = HandOverCommandLine(arguments);
+  const auto line = ParseHallCommandLine(commandLine);
+  if (!line) return LauncherStart::End;
+  if (!line->updateFolder.empty()) ApplyUpdateFolder(line->updateFolder);
+  if (!line->account || line->account->empty()) return LauncherStart::End;
+  platform::Process::Options options;
+  options.workingDirectory = platform::CurrentDirectory();
+  return platform::Process::Start(kHallExecutable, {commandLine}, options) ? LauncherStart::HandedOver
+                                                                           : LauncherStart::Continue;
+}
+
+}  // namespace zenvo
