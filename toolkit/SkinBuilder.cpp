@@ -8,11 +8,15 @@
 #include <vector>
 
 #include "toolkit/Button.h"
+#include "toolkit/Combo.h"
 #include "toolkit/Container.h"
 #include "toolkit/Edit.h"
 #include "toolkit/Label.h"
 #include "toolkit/Manager.h"
 #include "toolkit/Progress.h"
+#include "toolkit/RichEdit.h"
+#include "toolkit/Text.h"
+#include "toolkit/WebBrowser.h"
 
 namespace zenvo::toolkit {
 namespace {
@@ -31,6 +35,10 @@ std::map<std::string, ControlFactory, std::less<>>& Kinds() {
       {"CheckBox", [] { return new CCheckBoxUI; }},
       {"Edit", [] { return new CEditUI; }},
       {"Progress", [] { return new CProgressUI; }},
+      {"Text", [] { return new CTextUI; }},
+      {"RichEdit", [] { return new CRichEditUI; }},
+      {"Combo", [] { return new CComboUI; }},
+      {"WebBrowser", [] { return new CWebBrowserUI; }},
   };
   return kinds;
 }

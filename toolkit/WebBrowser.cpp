@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/DesktopServices.h"
+#include "platform/MessageLoop.h"
 #include "toolkit/Manager.h"
 
 namespace zenvo::toolkit {
@@ -54,6 +55,15 @@ class GuardedPage : public QWebEnginePage {
 // The cookies the web views hold, so that a site's cookies can be cleared by name.
 class CookieJar {
  public:
+  // Names and values travel in cookie headers: no separators or control characters there.
+  static bool CookieText(const std::string& text, bool isName) {
+    if (text.size() > 4096 || (isName && text.empty())) return false;
+    return std::none_of(text.begin(), text.end(), [isName](char c) {
+      const auto u = static_cast<unsigned char>(c);
+      return u < 0x20 || u == 0x7F || c == ';' || c == ',' || (isName && (c == '=' || c == ' '));
+    });
+  }
+
   static CookieJar& Instance() {
     static CookieJar jar;
     return jar;
@@ -74,7 +84,8 @@ class CookieJar {
 
   bool Set(const std::string& url, const std::string& name, const std::string& value) {
     const QUrl site(QString::fromStdString(url));
-    if (!m_store || site.host().isEmpty() || name.empty()) return false;
+    if (!m_store || site.host().isEmpty() || !CookieText(name, true) || !CookieText(value, false))
+      return false;
     QNetworkCookie cookie(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
     cookie.setDomain(site.host());
     cookie.setPath("/");
@@ -130,10 +141,12 @@ bool CWebBrowserUI::IsEngineEnabled() {
 void CWebBrowserUI::InstallCookieHooks() {
   if (!g_engineEnabled) return;
   CookieJar::Instance().Install();
+  // The web views live on the main thread; calls from elsewhere are refused.
   platform::SetCookieWriter([](const std::string& url, const std::string& name, const std::string& value) {
-    return CookieJar::Instance().Set(url, name, value);
+    return platform::IsMainThread() && CookieJar::Instance().Set(url, name, value);
   });
-  platform::SetCookieClearer([](const std::string& url) { return CookieJar::Instance().Clear(url); });
+  platform::SetCookieClearer(
+      [](const std::string& url) { return platform::IsMainThread() && CookieJar::Instance().Clear(url); });
 }
 
 bool CWebBrowserUI::IsAllowedUrl(std::string_view url, std::string_view programFolder) {
