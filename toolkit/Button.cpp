@@ -110,6 +110,14 @@ Color COptionUI::CurrentTextColor() const {
   return CButtonUI::CurrentTextColor();
 }
 
+void COptionUI::PaintBkColor(QPainter& painter) {
+  if (m_selected && IsEnabled() && (m_selectedBkColor >> 24) != 0) {
+    FillBackground(painter, m_selectedBkColor);
+    return;
+  }
+  CButtonUI::PaintBkColor(painter);
+}
+
 void COptionUI::PaintStatusImage(QPainter& painter) {
   if (m_selected && IsEnabled()) {
     if ((IsHot() && DrawImage(painter, GetImage(ImageSlot::SelectedHot))) ||

@@ -39,6 +39,7 @@ class COptionUI : public CButtonUI {
   Color CurrentTextColor() const override;
 
  protected:
+  void PaintBkColor(QPainter& painter) override;
   void PaintStatusImage(QPainter& painter) override;
 
  private:

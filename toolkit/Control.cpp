@@ -293,6 +293,16 @@ void CControlUI::SetAttribute(std::string_view name, std::string_view value) {
     number([&](int v) { SetBorderSize(v); });
   } else if (name == "borderround") {
     if (auto sz = ParseSize(value)) SetBorderRound(*sz);
+  } else if (name == "hotbkcolor") {
+    color([&](Color c) { m_hotBkColor = c; });
+  } else if (name == "pushedbkcolor") {
+    color([&](Color c) { m_pushedBkColor = c; });
+  } else if (name == "disabledbkcolor") {
+    color([&](Color c) { m_disabledBkColor = c; });
+  } else if (name == "selectedbkcolor") {
+    color([&](Color c) { m_selectedBkColor = c; });
+  } else if (name == "focusbordercolor") {
+    color([&](Color c) { m_focusBorderColor = c; });
   } else if (name == "bkimage") {
     SetImage(ImageSlot::Background, std::string(value));
   } else if (name == "normalimage") {
@@ -379,13 +389,30 @@ void CControlUI::DoPaint(QPainter& painter) {
 }
 
 void CControlUI::PaintBkColor(QPainter& painter) {
-  if ((m_bkColor >> 24) == 0 && (m_bkColor2 >> 24) == 0) return;
+  Color color = m_bkColor;
+  Color color2 = m_bkColor2;
+  auto use = [&](Color stateColor) {
+    if ((stateColor >> 24) == 0) return false;
+    color = stateColor;
+    color2 = 0;
+    return true;
+  };
+  if (!m_enabled) {
+    use(m_disabledBkColor);
+  } else if (!(m_pushed && use(m_pushedBkColor)) && m_hot) {
+    use(m_hotBkColor);
+  }
+  FillBackground(painter, color, color2);
+}
+
+void CControlUI::FillBackground(QPainter& painter, Color color, Color color2) {
+  if ((color >> 24) == 0 && (color2 >> 24) == 0) return;
   const QRectF area(0, 0, GetWidth(), GetHeight());
-  QBrush brush(detail::FillColor(m_bkColor));
-  if (m_bkColor2 != 0) {
+  QBrush brush(detail::FillColor(color));
+  if (color2 != 0) {
     QLinearGradient gradient(area.topLeft(), area.bottomLeft());
-    gradient.setColorAt(0, detail::FillColor(m_bkColor));
-    gradient.setColorAt(1, detail::FillColor(m_bkColor2));
+    gradient.setColorAt(0, detail::FillColor(color));
+    gradient.setColorAt(1, detail::FillColor(color2));
     brush = QBrush(gradient);
   }
   if (m_borderRound.cx > 0 || m_borderRound.cy > 0) {
@@ -406,8 +433,10 @@ void CControlUI::PaintStatusImage(QPainter&) {}
 void CControlUI::PaintText(QPainter&) {}
 
 void CControlUI::PaintBorder(QPainter& painter) {
-  if (m_borderSize <= 0 || (m_borderColor >> 24) == 0) return;
-  QPen pen(detail::FillColor(m_borderColor));
+  const Color borderColor =
+      IsFocused() && (m_focusBorderColor >> 24) != 0 ? m_focusBorderColor : m_borderColor;
+  if (m_borderSize <= 0 || (borderColor >> 24) == 0) return;
+  QPen pen(detail::FillColor(borderColor));
   pen.setWidth(m_borderSize);
   painter.setPen(pen);
   painter.setBrush(Qt::NoBrush);

@@ -212,6 +212,9 @@ class CControlUI {
   virtual void PaintStatusImage(QPainter& painter);
   virtual void PaintText(QPainter& painter);
   virtual void PaintBorder(QPainter& painter);
+  // Fills the control's background (rounded by borderround) with `color`, and `color2` below
+  // in a vertical gradient when it is set.
+  void FillBackground(QPainter& painter, Color color, Color color2 = 0);
   // Draws an image text into the control; false when the picture is missing or refused.
   bool DrawImage(QPainter& painter, const std::string& imageText);
 
@@ -219,6 +222,13 @@ class CControlUI {
   std::optional<Color> m_hotTextColor;
   std::optional<Color> m_pushedTextColor;
   std::optional<Color> m_selectedTextColor;
+  // Background colours by state (skins without pictures): hotbkcolor, pushedbkcolor,
+  // disabledbkcolor, selectedbkcolor; focusbordercolor for the border while focused.
+  Color m_hotBkColor = 0;
+  Color m_pushedBkColor = 0;
+  Color m_disabledBkColor = 0;
+  Color m_selectedBkColor = 0;
+  Color m_focusBorderColor = 0;
 
  private:
   friend class CContainerUI;

@@ -26,6 +26,12 @@ std::unordered_map<platform::WindowHandle, CWindowBase*>& Windows() {
   return windows;
 }
 
+// The headless display has no stacking order to change.
+void Raise(QWidget* widget) {
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) widget->raise();
+  widget->activateWindow();
+}
+
 bool InCaption(const CManagerUI& manager, const QPoint& at, int width) {
   const Rect& caption = manager.GetCaptionRect();
   if (caption.bottom <= 0) return false;
@@ -71,6 +77,7 @@ void HostWidget::resizeEvent(QResizeEvent* e) {
 }
 
 void HostWidget::UpdateMask() {
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;  // nothing to cut there
   const Size round = m_window->GetManager().GetRoundCorner();
   if (round.cx <= 0 && round.cy <= 0) {
     clearMask();
@@ -299,10 +306,7 @@ void CWindowBase::ShowWindow(bool show, bool takeFocus) {
   }
   m_manager.UpdateLayout();
   m_host->show();
-  if (takeFocus) {
-    m_host->raise();
-    m_host->activateWindow();
-  }
+  if (takeFocus) Raise(m_host);
 }
 
 bool CWindowBase::IsWindowVisible() const {
@@ -362,8 +366,7 @@ void CWindowBase::BringToFront() {
   if (!m_host) return;
   if (m_host->isMinimized()) m_host->showNormal();
   if (!m_host->isVisible()) ShowWindow(true);
-  m_host->raise();
-  m_host->activateWindow();
+  Raise(m_host);
 }
 
 void CWindowBase::Minimize() {

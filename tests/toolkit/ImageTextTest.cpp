@@ -1,0 +1,124 @@
+// Image texts: parsing, paths kept inside the program directory, and drawing with source
+// rectangles, destinations and refused paths.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <filesystem>
+
+#include "tests/support/TestEnvironment.h"
+#include "toolkit/Window.h"
+#include "toolkit/detail/ImageText.h"
+
+namespace zenvo::toolkit {
+namespace {
+
+using detail::ImageSpec;
+
+struct ParseCase {
+  const char* text;
+  bool ok;
+  ImageSpec expected;
+};
+
+TEST(ImageTextTest, ParsesBareNamesAndAttributeForms) {
+  const ParseCase cases[] = {
+      {"bg.png", true, {"bg.png"}},
+      {"  face\\default.png ", true, {"face\\default.png"}},
+      {"file='opn_1.png' source='0,0,174,50'", true, {"opn_1.png", Rect{0, 0, 174, 50}}},
+      {"file='activity\\btn-1.png' dest='0,5,54,76' source='0,0,54,71'",
+       true,
+       {"activity\\btn-1.png", Rect{0, 0, 54, 71}, Rect{0, 5, 54, 76}}},
+      {"file='1\\bkg.jpg' corner='1010,710,1,1' fade='128' xtiled='true' ytiled='1'",
+       true,
+       {"1\\bkg.jpg", std::nullopt, std::nullopt, Rect{1010, 710, 1, 1}, 128, true, true}},
+      {"file='x.png' source='a,b'", false, {}},
+      {"file='x.png' fade='300'", false, {}},
+      {"source='0,0,1,1'", false, {}},
+      {"", false, {}},
+  };
+  for (const ParseCase& c : cases) {
+    ImageSpec spec;
+    EXPECT_EQ(detail::ParseImageText(c.text, spec), c.ok) << c.text;
+    if (!c.ok) continue;
+    EXPECT_EQ(spec.file, c.expected.file) << c.text;
+    EXPECT_EQ(spec.source, c.expected.source) << c.text;
+    EXPECT_EQ(spec.dest, c.expected.dest) << c.text;
+    EXPECT_EQ(spec.corner, c.expected.corner) << c.text;
+    EXPECT_EQ(spec.fade, c.expected.fade) << c.text;
+    EXPECT_EQ(spec.xtiled, c.expected.xtiled) << c.text;
+    EXPECT_EQ(spec.ytiled, c.expected.ytiled) << c.text;
+  }
+}
+
+TEST(ImageTextTest, PathsStayInsideTheProgramDirectory) {
+  namespace fs = std::filesystem;
+  const std::string root = test::ScratchDirectory() + "/prog";
+  const std::string skin = root + "/skin";
+  fs::create_directories(skin);
+  std::error_code ec;
+  fs::create_symlink("/etc", skin + "/outside", ec);
+  struct Case {
+    const char* relative;
+    std::optional<std::string> expected;
+  } cases[] = {
+      {"bg.png", skin + "/bg.png"},
+      {"ItemIcon\\item_1.png", skin + "/ItemIcon/item_1.png"},
+      {"..\\gomoku\\table_Normal.png", root + "/gomoku/table_Normal.png"},
+      {"a/../b.png", skin + "/b.png"},
+      {"..\\..\\etc\\passwd", std::nullopt},
+      {"../../prog2/x.png", std::nullopt},
+      {"/etc/passwd", std::nullopt},
+      {"\\\\server\\share\\x.png", std::nullopt},
+      {"C:\\Windows\\x.png", std::nullopt},
+      {"", std::nullopt},
+      {"outside/passwd", std::nullopt},  // a link that leads out
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(detail::ResolveResourcePath(skin, root, c.relative), c.expected) << c.relative;
+  }
+  EXPECT_EQ(detail::ResolveResourcePath(skin, root, std::string(2000, 'a')), std::nullopt);
+}
+
+class PictureWindow : public CWindowBase {
+ public:
+  explicit PictureWindow(std::string skin) : m_skin(std::move(skin)) {}
+  std::string GetWindowClassName() const override { return "FrmPictureTest"; }
+  std::string GetSkinFile() override { return m_skin; }
+  std::string GetSkinFolder() override { return test::ScratchDirectory() + "/pics/skin"; }
+
+ private:
+  std::string m_skin;
+};
+
+TEST(ImageTextTest, PicturesDrawWithSourceDestAndRefusedPathsDrawNothing) {
+  namespace fs = std::filesystem;
+  const std::string root = test::ScratchDirectory() + "/pics";
+  fs::create_directories(root + "/skin/parts");
+  // A strip of two states: red on the left, green on the right.
+  QImage strip(20, 10, QImage::Format_ARGB32);
+  strip.fill(Qt::red);
+  QPainter(&strip).fillRect(10, 0, 10, 10, Qt::green);
+  ASSERT_TRUE(strip.save(QString::fromStdString(root + "/skin/parts/strip.png")));
+  ASSERT_TRUE(strip.save(QString::fromStdString(test::ScratchDirectory() + "/secret.png")));
+  CManagerUI::SetResourceRoot(root);
+
+  PictureWindow window(R"(<Window size="90,30"><HorizontalLayout bkcolor="#FF0000FF">
+      <Control name="CUT" width="30" bkimage="file='parts\strip.png' source='10,0,20,10'"/>
+      <Control name="DEST" width="30" bkimage="file='parts/strip.png' source='0,0,10,10' dest='10,10,20,20'"/>
+      <Control name="OUT" width="30" bkimage="..\..\secret.png"/>
+    </HorizontalLayout></Window>)");
+  ASSERT_TRUE(window.Create(0, "图片")) << window.LastError();
+  const std::string png = test::ScratchDirectory() + "/pictures.png";
+  ASSERT_TRUE(window.SaveToPng(png));
+  QImage image(QString::fromStdString(png));
+  ASSERT_EQ(image.size(), QSize(90, 30));
+  EXPECT_EQ(image.pixel(15, 15), qRgb(0, 255, 0));  // the right half of the strip, stretched
+  EXPECT_EQ(image.pixel(45, 15), qRgb(255, 0, 0));  // inside dest
+  EXPECT_EQ(image.pixel(33, 3), qRgb(0, 0, 255));   // outside dest: the background
+  EXPECT_EQ(image.pixel(75, 15), qRgb(0, 0, 255));  // refused path: nothing drawn
+  CManagerUI::SetResourceRoot("");
+}
+
+}  // namespace
+}  // namespace zenvo::toolkit

@@ -1,0 +1,163 @@
+// Layouts place controls where the skin says: fixed and stretching sizes, limits, padding,
+// inset, child padding, floating controls, tiles, tabs and scrolling.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "toolkit/Container.h"
+#include "toolkit/Manager.h"
+#include "toolkit/SkinBuilder.h"
+
+namespace zenvo::toolkit {
+namespace {
+
+// Builds `skin` as a window's root of `w` x `h` and lays it out.
+std::unique_ptr<CManagerUI> Lay(const std::string& skin, int w, int h) {
+  auto manager = std::make_unique<CManagerUI>();
+  std::string error;
+  CSkinBuilder::Options options;
+  options.error = &error;
+  CControlUI* root = CSkinBuilder::Build(skin, manager.get(), nullptr, &options);
+  EXPECT_NE(root, nullptr) << error;
+  if (!root) return manager;
+  manager->AttachRoot(root);
+  manager->SetInitSize(Size{w, h});
+  manager->UpdateLayout();
+  return manager;
+}
+
+struct LayoutCase {
+  const char* what;
+  const char* skin;
+  Size size;
+  std::map<std::string, Rect> expected;
+};
+
+class LayoutPlacement : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(LayoutPlacement, ControlsLandWhereTheSkinSays) {
+  const LayoutCase& c = GetParam();
+  auto manager = Lay(c.skin, c.size.cx, c.size.cy);
+  for (const auto& [name, rect] : c.expected) {
+    CControlUI* control = manager->FindControl(name);
+    ASSERT_NE(control, nullptr) << name;
+    const Rect& pos = control->GetPos();
+    EXPECT_EQ(pos, rect) << c.what << ": " << name << " at " << pos.left << "," << pos.top << "," << pos.right
+                         << "," << pos.bottom;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LayoutPlacement,
+    testing::Values(
+        LayoutCase{"vertical: fixed, stretching, inset, child padding",
+                   R"(<VerticalLayout inset="10,10,10,10" childpadding="5">
+                        <Control name="A" height="30"/><Control name="B"/><Control name="C" height="20" width="50"/>
+                      </VerticalLayout>)",
+                   {200, 200},
+                   {{"A", {10, 10, 190, 40}}, {"B", {10, 45, 190, 165}}, {"C", {10, 170, 60, 190}}}},
+        LayoutCase{"horizontal: a maximum hands the rest to the others; padding is an outer margin",
+                   R"(<HorizontalLayout>
+                        <Control name="A" width="50"/><Control name="B" maxwidth="40"/>
+                        <Control name="C" padding="5,5,5,5"/>
+                      </HorizontalLayout>)",
+                   {200, 100},
+                   {{"A", {0, 0, 50, 100}}, {"B", {50, 0, 90, 100}}, {"C", {95, 5, 195, 95}}}},
+        LayoutCase{
+            "vertical: a minimum takes its share first",
+            R"(<VerticalLayout><Control name="A" minheight="150"/><Control name="B"/></VerticalLayout>)",
+            {100, 200},
+            {{"A", {0, 0, 100, 150}}, {"B", {0, 150, 100, 200}}}},
+        LayoutCase{
+            "hidden children take no room",
+            R"(<VerticalLayout><Control name="A" height="30" visible="false"/><Control name="B"/></VerticalLayout>)",
+            {100, 100},
+            {{"B", {0, 0, 100, 100}}}},
+        LayoutCase{"floating controls sit at pos relative to their parent",
+                   R"(<VerticalLayout inset="5,5,5,5"><Control height="20"/>
+                        <Container name="BOX"><Button name="F" float="true" pos="10,20,60,45"/></Container>
+                      </VerticalLayout>)",
+                   {200, 200},
+                   {{"BOX", {5, 25, 195, 195}}, {"F", {15, 45, 65, 70}}}},
+        LayoutCase{"tile with columns: items centred in equal cells, row by row",
+                   R"(<TileLayout columns="3" itemsize="40,30" childpadding="10">
+                        <Control name="T0"/><Control name="T1"/><Control name="T2"/><Control name="T3"/>
+                      </TileLayout>)",
+                   {200, 200},
+                   {{"T0", {10, 0, 50, 30}},
+                    {"T1", {80, 0, 120, 30}},
+                    {"T2", {150, 0, 190, 30}},
+                    {"T3", {10, 40, 50, 70}}}},
+        LayoutCase{"tile without columns: as many item cells as fit",
+                   R"(<TileLayout itemsize="50,50" inset="0,10,0,10">
+                        <Control name="T0"/><Control name="T1"/><Control name="T2"/><Control name="T3"/>
+                      </TileLayout>)",
+                   {170, 200},
+                   {{"T2", {100, 10, 150, 60}}, {"T3", {0, 60, 50, 110}}}},
+        LayoutCase{
+            "tab: the selected page fills the tab",
+            R"(<TabLayout selectedid="1" inset="2,2,2,2"><Control name="P0"/><Control name="P1"/></TabLayout>)",
+            {100, 80},
+            {{"P1", {2, 2, 98, 78}}}},
+        LayoutCase{
+            "container: children fill it, fixed sizes from the top-left",
+            R"(<Container inset="4,4,4,4"><Control name="A"/><Control name="B" width="10" height="12"/></Container>)",
+            {50, 40},
+            {{"A", {4, 4, 46, 36}}, {"B", {4, 4, 14, 16}}}}));
+
+TEST(LayoutTest, TabShowsExactlyOnePage) {
+  auto manager = Lay(
+      R"(<TabLayout name="TAB" selectedid="1"><Control name="P0"/><Control name="P1"/><Control name="P2"/></TabLayout>)",
+      100, 100);
+  auto* tab = dynamic_cast<CTabLayoutUI*>(manager->FindControl("TAB"));
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(tab->GetCurSel(), 1);
+  auto shown = [&] {
+    std::string pages;
+    for (int i = 0; i < tab->GetCount(); ++i) pages += tab->GetItemAt(i)->IsVisible() ? "1" : "0";
+    return pages;
+  };
+  EXPECT_EQ(shown(), "010");
+  EXPECT_TRUE(tab->SelectItem(2));
+  EXPECT_EQ(shown(), "001");
+  EXPECT_EQ(tab->GetItemAt(2)->GetPos(), (Rect{0, 0, 100, 100}));
+  EXPECT_FALSE(tab->SelectItem(3));
+  EXPECT_EQ(tab->GetCurSel(), 2);
+  // Removing the shown page shows its neighbour.
+  EXPECT_TRUE(tab->Remove(tab->GetItemAt(2)));
+  EXPECT_EQ(tab->GetCurSel(), 1);
+  EXPECT_EQ(shown(), "01");
+}
+
+TEST(LayoutTest, OverflowingContentGetsAScrollBarAndScrolls) {
+  auto manager = Lay(R"(<VerticalLayout name="V" vscrollbar="true">
+      <Control name="A" height="50"/><Control height="50"/><Control height="50"/><Control height="50"/>
+    </VerticalLayout>)",
+                     100, 120);
+  auto* list = dynamic_cast<CContainerUI*>(manager->FindControl("V"));
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->IsVScrollBarShown());
+  EXPECT_EQ(list->GetContentHeight(), 200);
+  EXPECT_EQ(list->GetScrollRange(), 80);
+  // The bar takes its width from the children.
+  EXPECT_LT(manager->FindControl("A")->GetPos().right, 100);
+  list->SetScrollPos(500);  // kept within the range
+  EXPECT_EQ(list->GetScrollPos(), 80);
+  EXPECT_EQ(manager->FindControl("A")->GetPos().top, -80);
+  // Content that fits again needs no bar.
+  list->RemoveAll();
+  EXPECT_FALSE(list->IsVScrollBarShown());
+  EXPECT_EQ(list->GetScrollPos(), 0);
+}
+
+TEST(LayoutTest, SizeChangesAtRunTimeLayOutAgain) {
+  auto manager = Lay(
+      R"(<HorizontalLayout><Control name="A" width="30"/><Control name="B"/></HorizontalLayout>)", 100, 20);
+  manager->FindControl("A")->SetFixedWidth(60);
+  EXPECT_EQ(manager->FindControl("B")->GetPos(), (Rect{60, 0, 100, 20}));
+  manager->FindControl("A")->SetVisible(false);
+  EXPECT_EQ(manager->FindControl("B")->GetPos(), (Rect{0, 0, 100, 20}));
+}
+
+}  // namespace
+}  // namespace zenvo::toolkit
