@@ -175,6 +175,26 @@ TEST_F(LoginWndTest, SkinHasEveryControlTheWindowNeeds) {
   EXPECT_EQ(Control<CLabelUI>("LBL_VERSION")->GetText(), "当前版本：0.0.0.0,0");
 }
 
+// The window as the player sees it with a remembered account once the files are current;
+// ZENVO_SCREENSHOT_DIR names where the picture goes (docs/screenshots), else the scratch folder.
+TEST_F(LoginWndTest, RendersWithARememberedAccount) {
+  RememberAccount(1001, u"zhangsan", u"zs123456", false);
+  SetLastUser(1001);
+  // The hall program of this folder and the platform version it last installed.
+  std::filesystem::copy_file(ProgramBinDirectory() + "/Halvix", m_programDir + "/Halvix");
+  std::ofstream(m_programDir + "/UserSet.ini") << R"({"ver": "1.0.3"})";
+  Open();
+  CheckEnded(kCheckCurrent);
+  EXPECT_EQ(Control<CLabelUI>("LBL_VERSION")->GetText(),
+            CDuiLoginWnd::VersionText(platform::ReadFileVersion(m_programDir + "/Halvix"), "1.0.3"));
+  EXPECT_NE(platform::ReadFileVersion(m_programDir + "/Halvix"), 0u);
+  const char* folder = std::getenv("ZENVO_SCREENSHOT_DIR");
+  const std::string path =
+      std::string(folder != nullptr ? folder : ScratchDirectory().c_str()) + "/login.png";
+  ASSERT_TRUE(m_window->SaveToPng(path));
+  EXPECT_GT(std::filesystem::file_size(path), 10000u);
+}
+
 TEST(LoginVersionText, FormatsTheFourPartsAndThePlatformVersion) {
   EXPECT_EQ(CDuiLoginWnd::VersionText(0x0001000200030004ull, "1.0.3"), "当前版本：1.2.3.4,1.0.3");
   EXPECT_EQ(CDuiLoginWnd::VersionText(0x000A000000000FFFull, ""), "当前版本：10.0.0.4095,0");
@@ -341,6 +361,7 @@ TEST(LoginLauncherCommandLine, RemovesSpacesScramblesAndNamesThePlazaUpdate) {
   ASSERT_FALSE(line.empty());
   EXPECT_EQ(line.front(), ' ');
   EXPECT_EQ(line.find(' ', 1), std::string::npos) << line;
+  EXPECT_EQ(line.find(' ', 1), std::string::npos) << line;
   const auto parsed = ParseHallCommandLine(line);
   ASSERT_TRUE(parsed);
   EXPECT_EQ(parsed->account, "zhangsan");
@@ -381,6 +402,7 @@ class LoginSelfUpdateTest : public LoginWndTest {
   std::vector<std::string> RunSelfUpdate(const std::string& last) {
     std::vector<std::string> texts;
     m_window->OnUpdateCheckResult(nullptr, 0);
+    platform::ProcessPendingMessages();
     platform::PumpUntil(
         [&] {
           const std::string text = Control<CLabelUI>("LBL_DISP")->GetText();
@@ -448,15 +470,23 @@ TEST_F(LoginSelfUpdateTest, AStaleHallHandsTheTypedAccountToTheLauncher) {
   EXPECT_FALSE(m_window->IsRestartPending());
   EXPECT_FALSE(platform::IsWindow(m_proxy->GetWindow()));
   EXPECT_EQ(platform::RunMessageLoop(), 0);
+  // The launcher writes its argument count on a line, then the arguments.
   const std::string record = m_programDir + "/Dired.started";
-  ASSERT_TRUE(platform::PumpUntil([&] { return std::filesystem::exists(record); }, 5000));
-  std::ifstream in(record, std::ios::binary);
   std::string count;
-  std::getline(in, count);
-  EXPECT_EQ(count, "1");
-  std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string line;
+  ASSERT_TRUE(platform::PumpUntil(
+      [&] {
+        std::ifstream in(record, std::ios::binary);
+        count.clear();
+        std::getline(in, count);
+        line.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return count == "1" && ParseHallCommandLine(line).has_value();
+      },
+      5000))
+      << count << line;
+  EXPECT_EQ(line.find(' ', 1), std::string::npos) << line;
   const auto parsed = ParseHallCommandLine(line);
-  ASSERT_TRUE(parsed) << line;
+  ASSERT_TRUE(parsed);
   EXPECT_EQ(parsed->account, "zhangsan");
   EXPECT_EQ(UnscrambleHandOverPassword(parsed->scrambledPassword), u"zs123456");
   EXPECT_EQ(parsed->updateFolder, "plaza");
