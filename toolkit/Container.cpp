@@ -42,10 +42,10 @@ CControlUI* CContainerUI::Detach(CControlUI* control) {
   if (index < 0) return nullptr;
   CControlUI* item = m_items[index].release();
   m_items.erase(m_items.begin() + index);
-  if (CManagerUI* manager = GetManager()) manager->ForgetControl(item);
-  item->m_parent = nullptr;
   item->GetWidget()->hide();
   item->GetWidget()->setParent(nullptr);
+  // The control leaves the window: it must not reach for its manager any more.
+  item->SetManager(nullptr, nullptr);
   Relayout();
   return item;
 }
