@@ -1,0 +1,393 @@
+#include "windows/plaza/PlazaFrame.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "catalog/PlatformProxy.h"
+#include "platform/TextCodec.h"
+#include "shell/GlobalUserInfo.h"
+#include "shell/PlatformEvent.h"
+#include "toolkit/Button.h"
+#include "toolkit/Container.h"
+#include "toolkit/Edit.h"
+#include "toolkit/Label.h"
+#include "toolkit/RichEdit.h"
+#include "toolkit/WebBrowser.h"
+#include "windows/plaza/ThemedSkin.h"
+
+namespace zenvo::windows {
+
+using namespace toolkit;
+
+namespace {
+
+constexpr char kSafeBoxInRoom[] = "游戏房间内无法对保险柜进行操作，请先退出房间！";
+constexpr char kHallPage[] = "web/hall/hallLR.html";
+constexpr int kRightColumnWidth = 230;
+constexpr int kMenuMinWidth = 600;
+constexpr int kRoomTitleWidth = 145;
+constexpr int kRoomTitleWidthWithLock = 217;
+// The longest message a room's failure record may carry (characters).
+constexpr std::size_t kMaxFailureText = 1024;
+
+// The text of a room's failure record: UTF-16 after its 4-byte code, up to the first zero.
+std::u16string FailureText(const void* record, std::uint16_t size) {
+  if (record == nullptr || size <= 4) return {};
+  const std::size_t units = std::min<std::size_t>((size - 4) / sizeof(char16_t), kMaxFailureText);
+  std::u16string text(units, u'\0');
+  std::memcpy(text.data(), static_cast<const std::uint8_t*>(record) + 4, units * sizeof(char16_t));
+  text.resize(std::min(text.find(u'\0'), text.size()));
+  return text;
+}
+
+}  // namespace
+
+CDuiPlazaFrame::CDuiPlazaFrame() {
+  m_userInfo.SetSink(this);
+}
+
+CDuiPlazaFrame::~CDuiPlazaFrame() {
+  m_userInfo.SetSink(nullptr);
+  if (CPlatformEvent* events = CPlatformEvent::Instance(); events != nullptr && Handle() != 0) {
+    events->UnRegisterEventWnd(Handle());
+  }
+}
+
+bool CDuiPlazaFrame::CreateFrame(platform::WindowHandle owner) {
+  return Create(owner, kPlazaFrameTitle, 0, 0, 0, 0, kPlazaFrameWidth, kPlazaFrameHeight);
+}
+
+std::string CDuiPlazaFrame::GetSkinFile() {
+  return ThemedSkinText(GetManager(), kPlazaFrameSkin);
+}
+
+void CDuiPlazaFrame::InitWindow() {
+  m_userPanel.Bind(*this);
+  m_catalog.Bind(*this);
+  m_selectGame = Require<CTabLayoutUI>("TAB_SELECTGAME");
+  m_right = Require<CContainerUI>("VLAY_RIGHT");
+  m_changeSkin = Require<CButtonUI>("BTN_CHANGESKIN");
+  m_max = Require<CButtonUI>("BT_MAX");
+  m_restore = Require<CButtonUI>("BT_RESTORE");
+  m_menu = Require<CContainerUI>("HLAY_MENU");
+  m_signin = Require<CButtonUI>("BTN_Signin");
+  m_roomTitle = Require<CContainerUI>("TitleHorizontalLayout");
+  m_lockRoom = Require<CButtonUI>("BTN_LOCKROOM");
+  auto* back = Require<CContainerUI>("VLAY_BACK");
+  auto* roomMessages = Require<CRichEditUI>("REDIT_ROOMMSG");
+  auto* userList = Require<CListUI>("RoomUserList");
+  auto* web = Require<CWebBrowserUI>("WEB_HALL");
+  Require<CEditUI>("TXT_CHATTOANYONE");
+  Require<CListUI>("LIST_MATCH");
+  Require<CTileLayoutUI>("TILELAY_ROOMITEMS");
+  if (!MissingControls().empty()) return;
+
+  if (auto* notices = FindControl<CRichEditUI>("REDIT_SYSTEMMSG")) notices->SetAutoUrlDetect(true);
+  roomMessages->SetAutoUrlDetect(true);
+  userList->SetTextCallback(this);
+  m_catalog.Reset();
+
+  web->Navigate("about:blank");
+  if (auto page = GetManager().ResolvePath(kHallPage)) web->Navigate(*page);
+
+  m_background.Bind(back, GetManager().GetSkinFolder());
+  m_background.Apply(false);
+  m_wasMaximized = false;
+
+  if (CPlatformEvent* events = CPlatformEvent::Instance()) events->RegisterEventWnd(Handle());
+}
+
+// --- Notifications and messages ------------------------------------------------------------------
+
+void CDuiPlazaFrame::Notify(TNotifyUI& msg) {
+  if (msg.sType == kNotifyReturn) {
+    // On the game list Return does nothing; in a room it sends the chat line (room view).
+    if (m_selectGame != nullptr && m_selectGame->GetCurSel() == 0) return;
+  } else if (msg.sType == kNotifySelectChanged) {
+    if (auto* option = dynamic_cast<COptionUI*>(msg.pSender);
+        option != nullptr && option->GetGroup() == kGameTypesGroup) {
+      OnGameTypeChanged(option);
+    }
+  } else if (msg.sType == kNotifyClick) {
+    OnClick(msg);
+    return;
+  }
+  CWindowBase::Notify(msg);
+}
+
+void CDuiPlazaFrame::OnClick(TNotifyUI& msg) {
+  CControlUI* sender = msg.pSender;
+  if (sender == nullptr) return;
+  const std::string& name = sender->GetName();
+  if (name == "BT_CLOSE") {
+    AskQuit();
+  } else if (name == "BT_MIN") {
+    SendMessage(kWmSysCommand, kScMinimize);
+  } else if (name == "BT_MAX") {
+    SendMessage(kWmSysCommand, kScMaximize);
+  } else if (name == "BT_RESTORE") {
+    SendMessage(kWmSysCommand, kScRestore);
+  } else if (name == "BTN_FUZHI") {
+    CopyUserId();
+  } else if (name == "BTN_FRESH") {
+    m_userInfo.Query();
+  } else if (name == "BTN_BACK" || name == "BTN_RETURN_GLIST") {
+    m_catalog.BackToTiles();
+  } else if (name == "BTN_GAMEITEM") {
+    m_catalog.OpenKind(reinterpret_cast<CGameListItem*>(sender->GetTag()));
+  } else if (name == "BTN_YXGW") {
+    m_webLinks.OpenSite();
+  } else if (name == "BTN_PAY") {
+    m_webLinks.OpenPage("pay");
+  } else if (name == "BTN_KHZX") {
+    m_webLinks.OpenPage("service");
+  } else if (name == "BTN_SHANGCHENG") {
+    m_webLinks.OpenShop();
+  } else if (name == "BTN_WISH") {
+    m_webLinks.OpenUserPage("wish");
+  } else if (name == "BTN_AWARD") {
+    m_webLinks.OpenUserPage("award");
+  } else if (name == "BTN_NewActive") {
+    m_webLinks.OpenUserPage("active");
+  } else if (name == "BTN_CHANGESKIN") {
+    m_background.Apply(true);
+  } else if (name == "BTN_BXG") {
+    if (m_selectGame->GetCurSel() == 1) {
+      m_dialogs->ShowMessageBox(Handle(), platform::Utf8ToUtf16(kSafeBoxInRoom), false);
+    }
+  }
+}
+
+bool CDuiPlazaFrame::AskQuit() {
+  if (m_dialogs->ShowQuitDialog(Handle()) == -1) return false;
+  if (CPlatformProxy* proxy = CPlatformProxy::Instance()) proxy->ExitHall();
+  return true;
+}
+
+platform::LResult CDuiPlazaFrame::HandleMessage(std::uint32_t message, platform::WParam wParam,
+                                                platform::LParam lParam, bool& handled) {
+  handled = false;
+  switch (message) {
+    case platform::kWmClose:
+      // Closing always goes through the quit dialog; staying swallows the close.
+      handled = !AskQuit();
+      return 0;
+    case kWmSysCommand:
+      handled = true;
+      OnSysCommand(static_cast<std::uint32_t>(wParam));
+      return 0;
+    case kWmPlatformEvent:
+      handled = true;
+      OnPlatformEvent(wParam);
+      return 0;
+    default:
+      return CWindowBase::HandleMessage(message, wParam, lParam, handled);
+  }
+}
+
+void CDuiPlazaFrame::OnSysCommand(std::uint32_t command) {
+  switch (command & 0xFFF0u) {
+    case kScMinimize:
+      Minimize();
+      return;
+    case kScMaximize:
+      Maximize();
+      break;
+    case kScRestore:
+      Restore();
+      break;
+    case kScClose:
+      SendMessage(platform::kWmClose);
+      return;
+    default:
+      break;
+  }
+  FollowWindowSize();
+}
+
+void CDuiPlazaFrame::FollowWindowSize() {
+  const int width = GetClientRect().Width();
+  m_right->SetFixedWidth(width * kRightColumnWidth / kPlazaFrameWidth);
+  Rect pos = m_changeSkin->GetFloatPos();
+  pos.left = width - 140;
+  pos.top = 0;
+  pos.right = width - 109;
+  m_changeSkin->SetFloatPos(pos);
+  const bool maximized = IsMaximized();
+  if (maximized != m_wasMaximized) {
+    m_wasMaximized = maximized;
+    m_max->SetVisible(!maximized);
+    m_restore->SetVisible(maximized);
+    m_menu->SetMinWidth(kMenuMinWidth);
+  }
+  GetManager().NeedUpdate();
+}
+
+void CDuiPlazaFrame::OnPlatformEvent(platform::WParam eventId) {
+  if (eventId == kEventSignedInToday) {
+    m_signin->ApplyAttributeList(kSignedInLook);
+  } else if (eventId == kEventUserInfoChanged) {
+    m_userPanel.ShowShort();
+  }
+}
+
+void CDuiPlazaFrame::CopyUserId() {
+  const auto* nickname = FindControl<CLabelUI>("LBL_NICKNAME");
+  const auto* gameId = FindControl<CLabelUI>("LBL_USERID");
+  if (nickname == nullptr || gameId == nullptr) return;
+  SetClipboardText("[" + nickname->GetText() + "] " + gameId->GetText());
+}
+
+void CDuiPlazaFrame::OnGameTypeChanged(COptionUI* option) {
+  m_catalog.OnTypeSelected(option);
+}
+
+void CDuiPlazaFrame::ShowLockRoomButton(bool show) {
+  m_roomTitle->SetFixedWidth(show ? kRoomTitleWidthWithLock : kRoomTitleWidth);
+  m_lockRoom->SetVisible(show);
+}
+
+std::string CDuiPlazaFrame::GetItemText(CControlUI*, int, int) {
+  return {};
+}
+
+// --- Room events: the room view shows these ---------------------------------------------------------
+
+void CDuiPlazaFrame::OnSystemMessage(CServerItemProxy*, const void*, std::uint16_t, bool) {}
+void CDuiPlazaFrame::OnUserChat(CServerItemProxy*, IClientUserItem*, std::u16string_view) {}
+void CDuiPlazaFrame::OnSmallSpeaker(CServerItemProxy*, std::u16string_view, std::u16string_view,
+                                    std::uint32_t) {}
+void CDuiPlazaFrame::OnBigSpeaker(CServerItemProxy*, std::u16string_view, std::u16string_view,
+                                  std::uint32_t) {}
+void CDuiPlazaFrame::OnRoomLogonFinished(CServerItemProxy*) {}
+
+void CDuiPlazaFrame::OnRoomLinkDone(CServerItemProxy*, const void*, std::uint16_t) {
+  m_dialogs->HideLoading();
+}
+
+void CDuiPlazaFrame::OnRoomRequestFailure(CServerItemProxy*, const void* record, std::uint16_t size) {
+  m_dialogs->HideLoading();
+  const std::u16string text = FailureText(record, size);
+  if (!text.empty()) m_dialogs->ShowMessageBox(Handle(), text, false);
+}
+
+void CDuiPlazaFrame::OnRoomColumnList(CServerItemProxy*, const void*, std::uint16_t) {}
+void CDuiPlazaFrame::OnRoomTablesReady(CServerItemProxy*, const void*, std::uint16_t) {}
+void CDuiPlazaFrame::OnRoomConfigFinished(CServerItemProxy*) {}
+void CDuiPlazaFrame::OnUserSeatUpdate(CServerItemProxy*, const void*, std::uint16_t) {}
+void CDuiPlazaFrame::OnRoomUserScore(CServerItemProxy*, const void*, std::uint16_t) {}
+void CDuiPlazaFrame::OnRoomUserStatus(CServerItemProxy*, const void*, std::uint16_t) {}
+void CDuiPlazaFrame::OnRoomReserved() {}
+void CDuiPlazaFrame::OnRoomUserActive(CServerItemProxy*, IClientUserItem*) {}
+void CDuiPlazaFrame::OnUserLeft(CServerItemProxy*, IClientUserItem*) {}
+void CDuiPlazaFrame::OnRoomReserved2() {}
+void CDuiPlazaFrame::OnRoomUserRelation(CServerItemProxy*, IClientUserItem*, std::uint8_t) {}
+void CDuiPlazaFrame::OnUserStatusChange(CServerItemProxy*, IClientUserItem*, std::uint16_t, std::uint16_t,
+                                        std::uint8_t) {}
+void CDuiPlazaFrame::OnRoomUserScoreChange(CServerItemProxy*, IClientUserItem*, const tagUserScore&) {}
+void CDuiPlazaFrame::OnTableStatusBatch(CServerItemProxy*, const void*, std::uint16_t) {}
+void CDuiPlazaFrame::OnTableStatus(CServerItemProxy*, const void*, std::uint16_t) {}
+void CDuiPlazaFrame::OnRoomLinked(CServerItemProxy*, int) {}
+void CDuiPlazaFrame::OnRoomClosed(CServerItemProxy*, std::uint8_t, std::u16string_view) {}
+
+void CDuiPlazaFrame::OnRoomSessionGone(CServerItemProxy* session) {
+  if (session == m_currentRoom) m_currentRoom = nullptr;
+}
+
+// --- The hall controller ---------------------------------------------------------------------------
+
+void CDuiPlazaFrame::OnShowHall() {
+  CenterWindow();
+  BringToFront();
+  ShowWindow(true);
+  m_userPanel.ShowFull();
+  m_userInfo.Query();
+}
+
+void CDuiPlazaFrame::OnAllRoomsClosed() {}
+
+int CDuiPlazaFrame::ConfirmWithParent(platform::WindowHandle owner, std::u16string_view text) {
+  return m_dialogs->ShowConfirm(owner, text);
+}
+
+int CDuiPlazaFrame::ConfirmBox(std::u16string_view text) {
+  return m_dialogs->ShowConfirm(Handle(), text);
+}
+
+void CDuiPlazaFrame::MessageWithParent(platform::WindowHandle owner, std::u16string_view text,
+                                       std::uint32_t flags) {
+  m_dialogs->ShowMessageBox(owner, text, flags != 0);
+}
+
+void CDuiPlazaFrame::MessageBoxOp(std::u16string_view text, std::uint32_t flags) {
+  m_dialogs->ShowMessageBox(Handle(), text, flags != 0);
+}
+
+void CDuiPlazaFrame::RefreshUserPanel() {
+  m_userPanel.ShowShort();
+}
+
+void CDuiPlazaFrame::HideLoading() {
+  m_dialogs->HideLoading();
+}
+
+void CDuiPlazaFrame::OpenDownload(std::u16string_view, std::u16string_view, std::uint16_t, std::uint16_t) {
+  // The download window comes with the game downloads.
+}
+
+void CDuiPlazaFrame::ShowMainWindow(int flag) {
+  const bool show = flag != 0;
+  const bool signedIn = m_login != nullptr ? m_login->IsSignedIn()
+                                           : (CGlobalUserInfo::Instance() != nullptr &&
+                                              CGlobalUserInfo::Instance()->userId != 0);
+  if (signedIn) {
+    ShowWindow(show);
+    if (show) BringToFront();
+  } else if (m_login != nullptr) {
+    m_login->ShowLoginWindow(show);
+  }
+}
+
+void CDuiPlazaFrame::EnterRoom(CGameServerItem*) {
+  // Entering a room belongs to the room view.
+}
+
+tagLevelProgress* CDuiPlazaFrame::UpdateLevelProgress(tagLevelProgress* record) {
+  const tagLevelProgress progress = m_userPanel.ShowLevel();
+  if (record != nullptr) *record = progress;
+  return record;
+}
+
+void CDuiPlazaFrame::LeaveRoomView() {
+  if (m_selectGame != nullptr) m_selectGame->SelectItem(0);
+}
+
+// --- The catalogue ---------------------------------------------------------------------------------
+
+void CDuiPlazaFrame::OnCatalogFinished() {}
+void CDuiPlazaFrame::OnKindRoomsFinished(std::uint16_t) {}
+
+void CDuiPlazaFrame::OnOnlineCountsUpdated() {
+  m_catalog.OnOnlineCountsUpdated();
+}
+
+void CDuiPlazaFrame::OnCatalogItemInserted(CGameListItem* item) {
+  m_catalog.OnItemInserted(item);
+}
+
+void CDuiPlazaFrame::OnCatalogItemUpdated(CGameListItem*) {}
+
+void CDuiPlazaFrame::OnCatalogItemDeleted(CGameListItem* item) {
+  m_catalog.OnItemDeleted(item);
+}
+
+// --- The user-info request ---------------------------------------------------------------------------
+
+void CDuiPlazaFrame::OnUserInfoLink(int) {}
+void CDuiPlazaFrame::OnUserInfoShut(std::uint8_t) {}
+
+void CDuiPlazaFrame::OnUserInfoReply(const void*, std::uint16_t) {
+  m_userPanel.ShowShort();
+}
+
+}  // namespace zenvo::windows
