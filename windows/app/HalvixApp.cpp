@@ -7,6 +7,7 @@
 #include "shell/HallStartup.h"
 #include "toolkit/Manager.h"
 #include "windows/login/LoginWnd.h"
+#include "windows/plaza/PlazaFrame.h"
 
 namespace zenvo::windows {
 
@@ -66,11 +67,18 @@ int CHalvixApp::ExitInstance() {
 }
 
 bool CHalvixApp::CreateWindows() {
+  // The controller, the hall frame as its view, then the controller's own window.
   m_proxy = std::make_unique<CPlatformProxy>();
+  m_frame = std::make_unique<CDuiPlazaFrame>();
+  m_proxy->SetPlazaSink(m_frame->GetPlazaSink());
   if (!m_proxy->CreateProxyWindow()) return false;
+  // The frame's window exists from now on, hidden until the sign-in has finished.
+  if (!m_frame->CreateFrame()) return false;
+  m_frame->ShowWindow(false);
 
   m_login = std::make_unique<CDuiLoginWnd>();
   m_proxy->SetLoginSink(m_login.get());
+  m_frame->SetLoginWindow(m_login.get());
   if (!m_login->Create(0, kLoginWindowTitle, kLoginWindowStyle, 0, 0, 0, kLoginWindowWidth,
                        kLoginWindowHeight))
     return false;
@@ -85,7 +93,9 @@ void CHalvixApp::DestroyWindows() {
     std::lock_guard<std::mutex> guard(m_checkTarget->lock);
     m_checkTarget->sink = nullptr;
   }
+  if (m_frame) m_frame->SetLoginWindow(nullptr);
   if (m_proxy) m_proxy->SetLoginSink(nullptr);
+  m_frame.reset();
   m_login.reset();
   m_proxy.reset();
 }

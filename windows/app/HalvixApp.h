@@ -24,6 +24,7 @@ class ILogonProxySink;
 namespace zenvo::windows {
 
 class CDuiLoginWnd;
+class CDuiPlazaFrame;
 
 inline constexpr char kHallCaption[] = "Zenvo游戏中心";
 
@@ -38,6 +39,7 @@ class CHalvixApp : public CApplication {
   // While the hall runs (null before and after).
   CPlatformProxy* GetProxy() const { return m_proxy.get(); }
   CDuiLoginWnd* GetLoginWindow() const { return m_login.get(); }
+  CDuiPlazaFrame* GetPlazaFrame() const { return m_frame.get(); }
 
  private:
   // The hall's windows; false when one cannot be created.
@@ -56,6 +58,7 @@ class CHalvixApp : public CApplication {
 
   CHallInstance m_instance;
   std::unique_ptr<CPlatformProxy> m_proxy;
+  std::unique_ptr<CDuiPlazaFrame> m_frame;
   std::unique_ptr<CDuiLoginWnd> m_login;
   bool m_started = false;
 

@@ -40,6 +40,7 @@
 
 #include "services/MissionLogon.h"
 #include "toolkit/Window.h"
+#include "windows/plaza/LoginWindowAccess.h"
 
 namespace zenvo {
 class CDownloadJob;
@@ -77,7 +78,7 @@ inline constexpr int kAccountRowHeight = 30;
 inline constexpr int kAccountListExtra = 5;
 inline constexpr int kAccountListGap = 2;
 
-class CDuiLoginWnd : public toolkit::CWindowBase, public ILogonProxySink {
+class CDuiLoginWnd : public toolkit::CWindowBase, public ILogonProxySink, public ILoginWindowAccess {
  public:
   CDuiLoginWnd();
   ~CDuiLoginWnd() override;
@@ -106,7 +107,8 @@ class CDuiLoginWnd : public toolkit::CWindowBase, public ILogonProxySink {
   // Signs in with the given credentials at once (the account the launcher handed over).
   void LogonWith(std::u16string_view account, std::u16string_view password, bool remember, bool automatic);
   // The logon succeeded; the hall frame shows this window instead of itself until then.
-  bool IsSignedIn() const { return m_signedIn; }
+  bool IsSignedIn() const override { return m_signedIn; }
+  void ShowLoginWindow(bool show) override { ShowWindow(show); }
   // The hall's files are current: sign-in is open.
   bool IsReady() const { return m_ready; }
   // A self-update replaced files: signing in or closing hands over to the launcher.
