@@ -18,6 +18,7 @@
 #include "platform/Desktop.h"
 #include "platform/Files.h"
 #include "platform/MessageLoop.h"
+#include "platform/MessageWindow.h"
 #include "platform/TextCodec.h"
 #include "shell/GlobalUserInfo.h"
 #include "shell/HallCommandLine.h"
@@ -97,6 +98,31 @@ void CloseMessageBox() {
   if (CWindowBase* window = box != 0 ? CWindowBase::FromHandle(box) : nullptr) window->Close(0);
   platform::PumpUntil([] { return platform::FindWindow(kMessageBoxClass) == 0; }, 2000);
 }
+
+// Answers the next message box as soon as it is shown (also inside its modal loop) and keeps
+// its text.
+class MessageBoxCloser {
+ public:
+  MessageBoxCloser() {
+    m_window.Create("ZenvoTestBoxCloser", "",
+                    [this](std::uint32_t message, platform::WParam, platform::LParam) {
+                      if (message != kPoll) return platform::LResult{0};
+                      if (const auto text = MessageBoxText()) {
+                        shownText = *text;
+                        CWindowBase::FromHandle(platform::FindWindow(kMessageBoxClass))->Close(0);
+                      } else {
+                        platform::PostMessage(m_window.Handle(), kPoll, 0, 0);
+                      }
+                      return platform::LResult{0};
+                    });
+    platform::PostMessage(m_window.Handle(), kPoll, 0, 0);
+  }
+  std::optional<std::string> shownText;
+
+ private:
+  static constexpr std::uint32_t kPoll = platform::kWmUser + 1;
+  platform::MessageWindow m_window;
+};
 
 class LoginWndTest : public ::testing::Test {
  protected:
@@ -237,6 +263,21 @@ TEST_F(LoginWndTest, WrongPasswordShowsTheServersMessageAndKeepsTheWindow) {
   EXPECT_FALSE(m_window->IsSignedIn());
   EXPECT_EQ(platform::FindWindow(kLoadingClass), 0u);
   EXPECT_EQ(m_user.userId, 0u);
+}
+
+TEST_F(LoginWndTest, ALostConnectionReportsTheFailureAndShowsTheWindowAgain) {
+  m_server->closeOnLink = true;
+  Open();
+  CheckEnded(kCheckCurrent);
+  Type("zhangsan", "zs123456");
+  MessageBoxCloser closer;
+  Click("BTN_OK");
+  EXPECT_FALSE(m_window->IsWindowVisible());
+  ASSERT_TRUE(platform::PumpUntil([&] { return closer.shownText.has_value(); }, 5000));
+  EXPECT_EQ(*closer.shownText, "服务器连接失败，请检查网络配置以及网络连接情况");
+  EXPECT_TRUE(m_window->IsWindowVisible());
+  EXPECT_FALSE(m_window->IsSignedIn());
+  EXPECT_EQ(platform::FindWindow(kLoadingClass), 0u);
 }
 
 TEST_F(LoginWndTest, EnterOrSignInBeforeTheFilesAreKnownCurrentDoesNothing) {
@@ -492,6 +533,32 @@ TEST_F(LoginSelfUpdateTest, AStaleHallHandsTheTypedAccountToTheLauncher) {
   EXPECT_EQ(parsed->updateFolder, "plaza");
   EXPECT_FALSE(parsed->remember);
   EXPECT_TRUE(parsed->automatic);
+}
+
+TEST_F(LoginSelfUpdateTest, ClosingAStaleHallStartsTheLauncherWithTheUpdateOnly) {
+  std::filesystem::copy_file(TestBinDirectory() + "/startup_peer", m_programDir + "/Dired");
+  Publish(true);
+  Open();
+  CheckAndPrepare();
+  RunSelfUpdate("最新版本");
+  ASSERT_TRUE(m_window->IsRestartPending());
+  m_window->Close(0);
+  ASSERT_TRUE(platform::PumpUntil([&] { return !platform::IsWindow(m_proxy->GetWindow()); }, 2000));
+  EXPECT_EQ(platform::RunMessageLoop(), 0);
+  const std::string record = m_programDir + "/Dired.started";
+  std::string line;
+  ASSERT_TRUE(platform::PumpUntil(
+      [&] {
+        std::ifstream in(record, std::ios::binary);
+        std::string count;
+        std::getline(in, count);
+        line.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return count == "1" && ParseHallCommandLine(line).has_value();
+      },
+      5000));
+  const auto parsed = ParseHallCommandLine(line);
+  EXPECT_EQ(parsed->updateFolder, "plaza");
+  EXPECT_FALSE(parsed->account.has_value());
 }
 
 }  // namespace
