@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "toolkit/Manager.h"
+#include "toolkit/detail/ControlWidget.h"
 #include "toolkit/detail/TextDraw.h"
 #include "toolkit/detail/TextPainter.h"
 
@@ -26,7 +27,10 @@ QString StyleColor(Color color) {
 CComboUI::CComboUI() = default;
 
 CComboUI::~CComboUI() {
-  delete m_drop;
+  if (!m_drop) return;
+  // A window may drop this control while its drop box handles the choice.
+  QObject::disconnect(m_drop, nullptr, nullptr, nullptr);
+  detail::ControlWidget::Dispose(m_drop);
 }
 
 int CComboUI::AddItem(std::string_view attributeList, int index) {
@@ -146,6 +150,7 @@ bool CComboUI::ShowDropBox() {
     // Chosen by mouse or by Enter.
     auto choose = [this](QListWidgetItem* row) {
       const int index = m_drop->row(row);
+      const detail::EventScope scope;  // the drop box outlives a window that closes on the choice
       CloseDropBox();
       SelectItem(index);
     };

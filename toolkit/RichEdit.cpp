@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "toolkit/detail/ControlWidget.h"
 #include "toolkit/detail/TextDraw.h"
 
 namespace zenvo::toolkit {
@@ -56,7 +57,11 @@ CRichEditUI::CRichEditUI() : m_browser(new QTextBrowser(GetWidget())) {
                    [this](const QUrl& url) { OpenLink(url.toString().toStdString()); });
 }
 
-CRichEditUI::~CRichEditUI() = default;
+CRichEditUI::~CRichEditUI() {
+  // A window may drop this control while the box handles a click.
+  QObject::disconnect(m_browser, nullptr, nullptr, nullptr);
+  detail::ControlWidget::Dispose(m_browser);
+}
 
 std::string CRichEditUI::GetText() const {
   return m_browser->document()->toPlainText().toStdString();
@@ -132,6 +137,7 @@ void CRichEditUI::InsertPiece(std::string_view text, const RichTextStyle& style,
 
 void CRichEditUI::OpenLink(const std::string& address) {
   m_clickedLink = address;
+  const detail::EventScope scope;  // the box outlives a window that closes on the link
   SendNotify(kNotifyLink);
 }
 

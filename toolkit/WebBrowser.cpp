@@ -15,6 +15,7 @@
 #include "platform/DesktopServices.h"
 #include "platform/MessageLoop.h"
 #include "toolkit/Manager.h"
+#include "toolkit/detail/ControlWidget.h"
 
 namespace zenvo::toolkit {
 namespace {
@@ -126,8 +127,9 @@ CWebBrowserUI::CWebBrowserUI() {
 }
 
 CWebBrowserUI::~CWebBrowserUI() {
-  // The view goes with this control, not later with the control's widget.
-  delete m_view;
+  if (!m_view) return;
+  QObject::disconnect(m_view, nullptr, nullptr, nullptr);
+  detail::ControlWidget::Dispose(m_view);
 }
 
 void CWebBrowserUI::SetEngineEnabled(bool enabled) {

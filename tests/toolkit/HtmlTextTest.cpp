@@ -52,6 +52,10 @@ struct ParseCase {
   const char* plain;
 };
 
+void PrintTo(const ParseCase& c, std::ostream* out) {
+  *out << c.source;
+}
+
 class HtmlParseTest : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(HtmlParseTest, RunsAndPlainText) {
@@ -93,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"<b", "T\"<b\"", "<b"}, ParseCase{"{b>", "T\"{b>\"", "{b>"},
         // dropped closers, unclosed openers, links inside links
         ParseCase{"</b></c></a></f>文", "T\"文\"", "文"}, ParseCase{"<b>开", "T(b)\"开\"", "开"},
-        ParseCase{"<a>一<a>二</a>三", "T(l0)\"一\" | T(l1)\"二\" | T\"三\"", "一二三"}));
+        ParseCase{"<a>一<a>二</a>三", "T(l0)\"一\" | T(l1)\"二\" | T\"三\"", "一二三"}),
+    [](const testing::TestParamInfo<ParseCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST(HtmlText, LinksKeepTheirTargetAndShownText) {
   const HtmlDocument document = ParseHtmlText("点{a}这里{/a}或<a http://127.0.0.1/pay>充<b>值</b></a>");

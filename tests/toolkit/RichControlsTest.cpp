@@ -11,6 +11,7 @@
 #include <QTextDocument>
 
 #include "toolkit/Combo.h"
+#include "toolkit/Container.h"
 #include "toolkit/RichEdit.h"
 #include "toolkit/Text.h"
 #include "toolkit/Window.h"
@@ -43,12 +44,19 @@ class RichWindow : public CWindowBase {
     if (msg.sType == kNotifyWindowInit) return;
     heard.push_back(msg.sType + ":" + msg.pSender->GetName() + ":" + std::to_string(msg.wParam) + ":" +
                     std::to_string(msg.lParam));
+    // A window may drop the control that is telling it something.
+    if (removeSender) {
+      msg.pSender->GetParent()->Remove(msg.pSender);
+      if (msg.pSender == edit) edit = nullptr;
+      if (msg.pSender == combo) combo = nullptr;
+    }
   }
 
   CTextUI* text = nullptr;
   CRichEditUI* edit = nullptr;
   CComboUI* combo = nullptr;
   std::vector<std::string> heard;
+  bool removeSender = false;
 };
 
 class RichControls : public testing::Test {
@@ -225,6 +233,23 @@ TEST_F(RichControls, ComboItemsFromAttributeListsAndItemSelect) {
   combo->AddItem("text=\"您父亲的姓名是\" selected=\"true\"");
   EXPECT_EQ(combo->GetCurSel(), 1);
   EXPECT_EQ(window.heard.size(), heard);
+}
+
+TEST_F(RichControls, ControlsMayBeRemovedWhileTheyNotify) {
+  window.edit->AppendText("http://127.0.0.1/a");
+  window.combo->AddString("一");
+  window.combo->AddString("二");
+  window.removeSender = true;
+  QTextBrowser* browser = window.edit->GetTextBrowser();
+  QTest::mouseClick(browser->viewport(), Qt::LeftButton, Qt::NoModifier, CentreOf(browser, "127.0.0.1/a"));
+  EXPECT_EQ(window.edit, nullptr);
+  ASSERT_TRUE(window.combo->ShowDropBox());
+  QListWidget* drop = window.combo->GetDropBox();
+  QTest::mouseClick(drop->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    drop->visualItemRect(drop->item(1)).center());
+  EXPECT_EQ(window.combo, nullptr);
+  EXPECT_EQ(window.heard, (std::vector<std::string>{"link:REDIT_MSG:0:0", "itemselect:CMB_AMOUNT:1:-1"}));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace
