@@ -31,6 +31,7 @@
 #include "toolkit/Edit.h"
 #include "toolkit/Label.h"
 #include "toolkit/ListUI.h"
+#include "toolkit/Manager.h"
 #include "toolkit/Progress.h"
 #include "toolkit/WebBrowser.h"
 #include "transport/TransportClosing.h"
@@ -128,6 +129,8 @@ class LoginWndTest : public ::testing::Test {
  protected:
   void SetUp() override {
     CWebBrowserUI::SetEngineEnabled(false);
+    // Skins and pictures come from the program folder of each test.
+    CManagerUI::SetResourceRoot("");
     ForgetAccounts();
     m_server = std::make_unique<LoginServer>(DemoWorld());
     m_programDir = ProgramDirectoryFor(m_server->server->Port());
