@@ -4,6 +4,7 @@
 
 #include "tests/toolkit/ListTestSupport.h"
 #include "toolkit/Button.h"
+#include "toolkit/ItemSkin.h"
 #include "toolkit/ListUI.h"
 #include "toolkit/SkinBuilder.h"
 
@@ -253,6 +254,42 @@ TEST_F(ListTest, RemoveAllFreesEveryRow) {
     EXPECT_EQ(CountedLabel::alive, 0);
     EXPECT_EQ(widgets(), emptyWidgets);
   }
+}
+
+}  // namespace
+}  // namespace zenvo::toolkit
+
+namespace zenvo::toolkit {
+namespace {
+
+TEST(ItemSkinCacheTest, BuildsLikeTheFileAndRereadsAChangedFile) {
+  const std::string folder =
+      test::MakeSkinFolder("itemcache", {{"Row.xml", "<Label name=\"A\" text=\"one\" />"}});
+  CItemSkinCache::Clear();
+  CManagerUI manager;
+  manager.SetSkinFolder(folder);
+  std::unique_ptr<CControlUI> first(CItemSkinCache::Build("Row.xml", &manager));
+  std::unique_ptr<CControlUI> second(CItemSkinCache::Build("Row.xml", &manager));
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(first.get(), second.get());
+  EXPECT_EQ(second->GetName(), "A");
+  EXPECT_EQ(second->GetText(), "one");
+  EXPECT_EQ(CItemSkinCache::CachedCount(), 1u);
+
+  std::ofstream(std::filesystem::path(folder) / "Row.xml") << "<Label name=\"A\" text=\"changed\" />";
+  std::unique_ptr<CControlUI> third(CItemSkinCache::Build("Row.xml", &manager));
+  ASSERT_TRUE(third);
+  EXPECT_EQ(third->GetText(), "changed");
+
+  // Failures read as CSkinBuilder's: the error names the file.
+  std::ofstream(std::filesystem::path(folder) / "Broken.xml") << "<Label name=\"A\">";
+  std::string error;
+  CSkinBuilder::Options options;
+  options.error = &error;
+  EXPECT_EQ(CItemSkinCache::Build("Broken.xml", &manager, nullptr, &options), nullptr);
+  EXPECT_NE(error.find("Broken.xml"), std::string::npos) << error;
+  EXPECT_EQ(CItemSkinCache::Build("Missing.xml", &manager), nullptr);
+  EXPECT_EQ(CItemSkinCache::Build("../../outside.xml", &manager), nullptr);
 }
 
 }  // namespace

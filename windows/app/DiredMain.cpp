@@ -5,10 +5,14 @@
 
 #include "shell/Application.h"
 #include "toolkit/GuiApplication.h"
+#include "windows/app/HalvixApp.h"
 #include "windows/app/PlazaApp.h"
 
 namespace {
 
+// Constructed in this order: the hall's object first (it owns the process-wide objects), the
+// launcher's last (the running application).
+zenvo::windows::CHalvixApp g_hallApp;
 zenvo::windows::CPlazaApp g_plazaApp;
 
 constexpr const char* kUsage =
