@@ -56,6 +56,7 @@ class ListTest : public ::testing::Test {
     return row;
   }
   std::string folder;
+  test::ResourceRootReset reset;
 };
 
 TEST_F(ListTest, RowsFromAnItemSkinKeepTheirControlsApartAndFollowInsertions) {
@@ -263,6 +264,7 @@ namespace zenvo::toolkit {
 namespace {
 
 TEST(ItemSkinCacheTest, BuildsLikeTheFileAndRereadsAChangedFile) {
+  test::ResourceRootReset reset;
   const std::string folder =
       test::MakeSkinFolder("itemcache", {{"Row.xml", "<Label name=\"A\" text=\"one\" />"}});
   CItemSkinCache::Clear();

@@ -57,6 +57,11 @@ inline std::string MakeSkinFolder(const std::string& name,
   return folder.string();
 }
 
+// Puts the resource root back to the program directory when a test ends.
+struct ResourceRootReset {
+  ~ResourceRootReset() { CManagerUI::SetResourceRoot(""); }
+};
+
 // Clicks (or double-clicks) the middle of a control through the window, as the mouse would.
 inline void ClickControl(CControlUI* control, bool twice = false) {
   QWidget* widget = control->GetWidget();

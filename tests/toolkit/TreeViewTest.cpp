@@ -47,6 +47,7 @@ class TreeViewTest : public ::testing::Test {
   }
   std::unique_ptr<SkinWindow> window;
   CTreeViewUI* tree = nullptr;
+  test::ResourceRootReset reset;
 };
 
 TEST_F(TreeViewTest, NodesAreFoundByTagWithTheirChildrenInOrder) {
