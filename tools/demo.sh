@@ -47,6 +47,13 @@ export ZENVO_SETTINGS_DB="$DEMO/registry.db"
 export ZENVO_RUNTIME_DIR="$DEMO/runtime"
 export ZENVO_UPDATE_URLS="http://127.0.0.1:6580/update"
 export ZENVO_LOGIN_HOST="127.0.0.1"
+mkdir -p "$DEMO/xdg" && chmod 700 "$DEMO/xdg"
+export XDG_RUNTIME_DIR="$DEMO/xdg"
+if [ "$(id -u)" -eq 0 ]; then
+  # The embedded web pages' engine refuses to run as root inside its sandbox.
+  export QTWEBENGINE_DISABLE_SANDBOX=1
+  export QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox --disable-gpu"
+fi
 
 echo "zenvo demo: staging the client in $PROGRAM"
 cp "$BIN/Dired" "$BIN/Halvix" "$PROGRAM/"
@@ -97,7 +104,7 @@ echo "zenvo demo: remembering $ACCOUNT with automatic sign-in"
 echo "zenvo demo: starting the launcher headless; screenshots go to $SHOTS"
 "$PROGRAM/Dired" >"$DEMO/client.log" 2>&1 &
 for _ in $(seq 1 600); do
-  if ls "$SHOTS" 2>/dev/null | grep -q "CDuiPlazaFrame"; then
+  if ls "$SHOTS" 2>/dev/null | grep -q "^Halvix-.*CDuiPlazaFrame"; then
     # The frame's picture is taken again once the catalogue settled.
     sleep 3
     echo "zenvo demo: the hall showed the catalogue; screenshots:"

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/Files.h"
 #include "platform/MessageLoop.h"
 #include "tests/support/TestEnvironment.h"
 #include "toolkit/Window.h"
@@ -28,7 +29,7 @@ TEST(SnapshotTest, AShownWindowIsPicturedAndAHiddenOneIsNot) {
   PicturedWindow shown;
   ASSERT_TRUE(shown.Create(0, "shown")) << shown.LastError();
   shown.ShowWindow(true);
-  const std::string picture = folder + "/01-FrmPictured.png";
+  const std::string picture = folder + "/" + platform::ProgramName() + "-01-FrmPictured.png";
   EXPECT_TRUE(platform::PumpUntil([&] { return std::filesystem::exists(picture); }, 5000));
   ::unsetenv("ZENVO_SNAPSHOT_DIR");
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "platform/Files.h"
 #include "toolkit/Window.h"
 
 namespace zenvo::toolkit::detail {
@@ -27,9 +28,13 @@ std::string PictureName(const std::string& className) {
   const auto [it, added] = numbers.emplace(className, static_cast<int>(numbers.size()) + 1);
   char prefix[8];
   std::snprintf(prefix, sizeof prefix, "%02d-", it->second);
-  std::string safe;
-  for (char c : className) safe += (std::isalnum(static_cast<unsigned char>(c)) || c == '_') ? c : '_';
-  return prefix + safe + ".png";
+  const auto safe = [](const std::string& text) {
+    std::string out;
+    for (char c : text) out += (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-') ? c : '_';
+    return out;
+  };
+  // The program's name first: the launcher and the hall picture into the same folder.
+  return safe(platform::ProgramName()) + "-" + prefix + safe(className) + ".png";
 }
 
 }  // namespace
