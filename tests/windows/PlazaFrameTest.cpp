@@ -24,6 +24,7 @@
 #include "toolkit/TreeViewUI.h"
 #include "transport/TransportClosing.h"
 #include "update/AmountText.h"
+#include "windows/download/DownLoadWnd.h"
 #include "windows/plaza/PlazaFrame.h"
 
 using namespace zenvo;
@@ -587,6 +588,18 @@ TEST_F(PlazaFrameTest, ShowMainWindowShowsTheFrameOnlyWhenSignedIn) {
   m_frame.ShowMainWindow(0);
   EXPECT_FALSE(m_frame.IsWindowVisible());
   EXPECT_EQ(login.shown, -1);
+}
+
+TEST_F(PlazaFrameTest, OpenDownloadOpensTheDownloadWindowOverTheFrame) {
+  using windows::CDownLoadWnd;
+  ASSERT_EQ(CDownLoadWnd::Find(), nullptr);
+  FeedSmallCatalogue();
+  m_frame.GetPlazaSink()->OpenDownload(u"landlord", u"landlord.exe", 201, 40);
+  CDownLoadWnd* window = CDownLoadWnd::Find();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->GetOwner(), m_frame.Handle());
+  window->Close(0);
+  EXPECT_TRUE(platform::PumpUntil([] { return CDownLoadWnd::Find() == nullptr; }, 5000));
 }
 
 TEST_F(PlazaFrameTest, LevelProgressIsReportedAndShown) {

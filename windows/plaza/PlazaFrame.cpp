@@ -13,6 +13,7 @@
 #include "toolkit/Label.h"
 #include "toolkit/RichEdit.h"
 #include "toolkit/WebBrowser.h"
+#include "windows/download/OpenDownload.h"
 
 namespace zenvo::windows {
 
@@ -330,8 +331,9 @@ void CDuiPlazaFrame::HideLoading() {
   m_dialogs->HideLoading();
 }
 
-void CDuiPlazaFrame::OpenDownload(std::u16string_view, std::u16string_view, std::uint16_t, std::uint16_t) {
-  // The download window comes with the game downloads.
+void CDuiPlazaFrame::OpenDownload(std::u16string_view baseName, std::u16string_view processName,
+                                  std::uint16_t kindId, std::uint16_t serverId) {
+  windows::OpenDownload(Handle(), baseName, processName, kindId, serverId);
 }
 
 void CDuiPlazaFrame::ShowMainWindow(int flag) {
