@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "toolkit/detail/HtmlControlText.h"
 #include "toolkit/detail/TextDraw.h"
 
 namespace zenvo::toolkit {
@@ -12,9 +13,13 @@ void CLabelUI::PaintText(QPainter& painter) {
   if (text.empty()) return;
   const Rect& pad = GetTextPadding();
   const QRect area(pad.left, pad.top, GetWidth() - pad.left - pad.right, GetHeight() - pad.top - pad.bottom);
-  detail::PaintControlText(painter, area, IsShowHtml() ? detail::StripHtml(text) : text,
-                           detail::ControlFont(*this), detail::TextColor(CurrentTextColor()), GetTextStyle(),
-                           IsMultiLine(), IsEndEllipsis());
+  const QColor color = detail::TextColor(CurrentTextColor());
+  if (IsShowHtml()) {
+    detail::DrawControlHtml(painter, area, *this, text, color, GetTextStyle(), IsMultiLine(), IsEndEllipsis());
+    return;
+  }
+  detail::PaintControlText(painter, area, text, detail::ControlFont(*this), color, GetTextStyle(), IsMultiLine(),
+                           IsEndEllipsis());
 }
 
 }  // namespace zenvo::toolkit
