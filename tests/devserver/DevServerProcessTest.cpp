@@ -52,13 +52,6 @@ Result RunProgram(const std::string& program, const std::vector<std::string>& ar
   return result;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // zenvo-devserver in the background, its output in files.
 struct DevServer {
   std::unique_ptr<platform::Process> process;
@@ -75,7 +68,7 @@ struct DevServer {
     command += " >" + Quote(out) + " 2>" + Quote(err);
     process = platform::Process::Start("/bin/sh", {"-c", command});
     for (int i = 0; i < 500 && port == 0; ++i) {
-      const std::string text = ReadFile(out);
+      const std::string text = test::FileText(out);
       if (auto at = text.find("login 127.0.0.1:");
           at != std::string::npos && text.find('\n', at) != std::string::npos) {
         port = static_cast<std::uint16_t>(std::stoi(text.substr(at + 16)));
@@ -102,7 +95,7 @@ TEST(DevServerProcessTest, HelpDescribesTheOptions) {
 TEST(DevServerProcessTest, ProbeLinksEchoesKeepAlivesAndShowsWhatTheServerSends) {
   DevServer server(
       {"--port", "0", "--keepalive-ms", "100", "--send", "9", "9", "abcd", "--send", "2", "101", ""});
-  ASSERT_NE(server.port, 0) << ReadFile(server.err);
+  ASSERT_NE(server.port, 0) << test::FileText(server.err);
   Result probe = RunProgram("zenvo-tool", {"probe", "127.0.0.1", std::to_string(server.port), "--seconds",
                                            "1", "--send", "3", "506", "00112233"});
   EXPECT_EQ(probe.exitCode, 0);
@@ -111,7 +104,7 @@ TEST(DevServerProcessTest, ProbeLinksEchoesKeepAlivesAndShowsWhatTheServerSends)
   std::string log;
   for (int i = 0; i < 100 && log.find("closed") == std::string::npos; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    log = ReadFile(server.err);
+    log = test::FileText(server.err);
   }
   EXPECT_NE(log.find("connection 1 command 3/506 size 4"), std::string::npos) << log;
   EXPECT_NE(log.find("connection 1 keep-alive echoed"), std::string::npos) << log;

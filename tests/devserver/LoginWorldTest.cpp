@@ -55,13 +55,6 @@ Result RunProgram(const std::string& program, const std::vector<std::string>& ar
   return result;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::string ScratchFile(const std::string& name, const std::string& text) {
   const std::string path = test::ScratchDirectory() + "/" + name;
   std::ofstream(path, std::ios::binary) << text;
@@ -167,7 +160,7 @@ struct DevServer {
     command += " >" + Quote(out) + " 2>" + Quote(err);
     process = platform::Process::Start("/bin/sh", {"-c", command});
     for (int i = 0; i < 500 && !ready; ++i) {
-      ready = ReadFile(out).find("config ") != std::string::npos;
+      ready = test::FileText(out).find("config ") != std::string::npos;
       if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
@@ -180,7 +173,7 @@ TEST(LoginWorldTest, ZenvoToolSignsInAgainstTheDemoWorld) {
   const std::string dir = test::ScratchDirectory() + "/demo-program";
   std::filesystem::create_directories(dir);
   DevServer server({"--port", "0", "--keepalive-ms", "0", "--write-config", dir});
-  ASSERT_TRUE(server.ready) << ReadFile(server.err);
+  ASSERT_TRUE(server.ready) << test::FileText(server.err);
 
   Result zhangsan = RunProgram("zenvo-tool", {"logon", "--dir", dir, "zhangsan", "zs123456"});
   EXPECT_EQ(zhangsan.exitCode, 0);
@@ -214,7 +207,7 @@ TEST(LoginWorldTest, ZenvoToolSignsInAgainstTheDemoWorld) {
   EXPECT_EQ(wrong.lines,
             (std::vector<std::string>{"link 0", std::string("failure 3 ") + kLogonRefusedMessage}));
 
-  const std::string log = ReadFile(server.err);
+  const std::string log = test::FileText(server.err);
   EXPECT_NE(log.find("logon zhangsan ok"), std::string::npos) << log;
   EXPECT_NE(log.find("logon zhangsan refused"), std::string::npos) << log;
   EXPECT_EQ(log.find("ls123456"), std::string::npos);  // no password in the log

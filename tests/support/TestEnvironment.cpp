@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace zenvo::test {
 namespace {
@@ -60,6 +62,24 @@ std::string SourceDirectory() {
 #else
   return ".";
 #endif
+}
+
+std::string FreshDirectory(const std::string& name) {
+  static int counter = 0;
+  const std::string dir = ScratchDirectory() + "/" + name + std::to_string(++counter);
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+void PutFile(const std::string& path, const std::string& text) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace zenvo::test

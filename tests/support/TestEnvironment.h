@@ -19,4 +19,11 @@ std::string ProgramBinDirectory();
 // The source tree (for skins and sample files).
 std::string SourceDirectory();
 
+// A new empty folder below the scratch folder, named after `name` and a running number.
+std::string FreshDirectory(const std::string& name);
+// Writes `text` to `path` (replacing it), creating its folder first.
+void PutFile(const std::string& path, const std::string& text);
+// The whole content of a file; empty when it cannot be read.
+std::string FileText(const std::string& path);
+
 }  // namespace zenvo::test

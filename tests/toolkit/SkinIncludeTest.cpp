@@ -14,10 +14,6 @@
 namespace zenvo::toolkit {
 namespace {
 
-void WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 class ThemedWindow : public CWindowBase {
  public:
   ThemedWindow(std::string folder, std::string skin) : m_folder(std::move(folder)), m_skin(std::move(skin)) {}
@@ -35,11 +31,11 @@ class SkinIncludeTest : public ::testing::Test {
   void SetUp() override {
     m_folder = test::ScratchDirectory() + "/skin";
     std::filesystem::create_directories(m_folder);
-    WriteFile(m_folder + "/theme.xml", R"(<Window>
+    test::PutFile(m_folder + "/theme.xml", R"(<Window>
   <Font id="3" name="微软雅黑" size="13" bold="true" />
   <Default name="Button" value="height=&quot;34&quot; font=&quot;3&quot;" />
 </Window>)");
-    WriteFile(m_folder + "/row.xml", R"(<Window><Label name="LBL_ROW" height="20" /></Window>)");
+    test::PutFile(m_folder + "/row.xml", R"(<Window><Label name="LBL_ROW" height="20" /></Window>)");
     CManagerUI::SetResourceRoot(test::ScratchDirectory());
   }
   void TearDown() override { CManagerUI::SetResourceRoot(""); }
@@ -63,7 +59,7 @@ TEST_F(SkinIncludeTest, MissingThemeAndThemeMixedWithControlsFailClearly) {
   EXPECT_FALSE(missing.Create(0, "missing"));
   EXPECT_NE(missing.LastError().find("nothere.xml"), std::string::npos) << missing.LastError();
 
-  WriteFile(m_folder + "/outer.xml", R"(<Window><Include source="row.xml" /><Font id="1" size="12" /></Window>)");
+  test::PutFile(m_folder + "/outer.xml", R"(<Window><Include source="row.xml" /><Font id="1" size="12" /></Window>)");
   ThemedWindow mixed(m_folder, R"(<Window size="200,100"><Include source="theme.xml" /><Include source="outer.xml" />
   <Label name="LBL" /></Window>)");
   // outer.xml looks like a theme but reaches a control through its own include.

@@ -21,24 +21,6 @@ namespace zenvo::test::launcher {
 
 namespace fs = std::filesystem;
 
-inline std::string FreshDirectory(const std::string& name) {
-  static int counter = 0;
-  const std::string dir = ScratchDirectory() + "/" + name + std::to_string(++counter);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-inline void PutFile(const std::string& path, const std::string& text) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-inline std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The skin pieces the launcher draws with: the theme, its own pictures and the common ones.
 inline void CopyLauncherSkin(const std::string& program) {
   const std::string source = SourceDirectory() + "/skin";

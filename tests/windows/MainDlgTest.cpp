@@ -29,6 +29,7 @@
 namespace zenvo::windows {
 namespace {
 
+using namespace zenvo::test;
 using namespace zenvo::test::launcher;
 using toolkit::CButtonUI;
 using toolkit::CEditUI;

@@ -17,6 +17,7 @@
 namespace zenvo::windows {
 namespace {
 
+using namespace zenvo::test;
 using namespace zenvo::test::launcher;
 
 class PlazaAppTest : public ::testing::Test {
