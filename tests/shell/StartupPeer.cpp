@@ -2,6 +2,7 @@
 // how it was started in a file beside itself; otherwise it plays a running launcher or hall
 // and, when closed, exits with the requests its window received (1: show-hall request,
 // 2: brought to the front, 4: shown normally).
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -31,10 +32,14 @@ int main(int argc, char** argv) {
   InitApplication(argc, argv);
   const std::string program = ProgramName();
   if (program == "Halvix" || program == "Dired") {
-    std::ofstream out(ProgramDirectory() + "/" + program + ".started", std::ios::binary | std::ios::trunc);
-    out << argc - 1 << "\n";
-    for (int i = 1; i < argc; ++i) out << argv[i];
-    return 0;
+    // Written beside and renamed into place, so that a test never reads half a record.
+    const std::string record = ProgramDirectory() + "/" + program + ".started";
+    {
+      std::ofstream out(record + ".part", std::ios::binary | std::ios::trunc);
+      out << argc - 1 << "\n";
+      for (int i = 1; i < argc; ++i) out << argv[i];
+    }
+    return std::rename((record + ".part").c_str(), record.c_str()) == 0 ? 0 : 3;
   }
   if (argc < 2) return 2;
   const std::string mode = argv[1];

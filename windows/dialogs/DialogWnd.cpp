@@ -2,12 +2,11 @@
 
 #include "shell/PlatformConfig.h"
 #include "toolkit/Label.h"
+#include "windows/common/SkinFolder.h"
 
 namespace zenvo::windows {
 std::string CDialogWnd::GetSkinFolder() {
-  const CPlatformConfig* config = CPlatformConfig::Instance();
-  if (config && config->IsLoaded() && !config->GetSkinName().empty()) return config->GetSkinName();
-  return CWindowBase::GetSkinFolder();
+  return HallSkinFolder();
 }
 
 std::string CDialogWnd::GetSkinFile() {

@@ -17,6 +17,7 @@
 #include "update/GlobalUnits.h"
 #include "update/HallHandOver.h"
 #include "windows/launcher/LauncherSkins.h"
+#include "windows/common/SkinFolder.h"
 
 namespace zenvo::windows {
 namespace {
@@ -41,9 +42,7 @@ std::string CMainDlg::GetSkinFile() {
 }
 
 std::string CMainDlg::GetSkinFolder() {
-  const CPlatformConfig* config = CPlatformConfig::Instance();
-  const std::string name = config && config->IsLoaded() ? config->GetSkinName() : std::string("skin");
-  return platform::ProgramDirectory() + "/" + name;
+  return HallSkinFolder();
 }
 
 void CMainDlg::InitWindow() {

@@ -26,6 +26,7 @@
 #include "update/GlobalUnits.h"
 #include "update/HallHandOver.h"
 #include "windows/dialogs/CommonDialogs.h"
+#include "windows/common/SkinFolder.h"
 
 namespace zenvo::windows {
 
@@ -90,9 +91,7 @@ std::string CDuiLoginWnd::GetSkinFile() {
 }
 
 std::string CDuiLoginWnd::GetSkinFolder() {
-  const CPlatformConfig* config = CPlatformConfig::Instance();
-  if (config == nullptr || config->GetSkinName().empty()) return "skin";
-  return config->GetSkinName();
+  return HallSkinFolder();
 }
 
 void CDuiLoginWnd::InitWindow() {
