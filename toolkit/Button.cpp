@@ -32,19 +32,7 @@ void CButtonUI::SetAttribute(std::string_view name, std::string_view value) {
 }
 
 void CButtonUI::PaintStatusImage(QPainter& painter) {
-  // The most specific picture of the state that the skin gives, else the normal one.
-  bool drawn = false;
-  if (!IsEnabled()) {
-    drawn = DrawImage(painter, GetImage(ImageSlot::Disabled));
-  } else if (IsPushed()) {
-    drawn = DrawImage(painter, GetImage(ImageSlot::Pushed));
-  } else if (IsHot()) {
-    drawn = DrawImage(painter, GetImage(ImageSlot::Hot));
-  } else if (IsFocused()) {
-    drawn = DrawImage(painter, GetImage(ImageSlot::Focused));
-  }
-  if (!drawn) DrawImage(painter, GetImage(ImageSlot::Normal));
-  DrawImage(painter, GetImage(ImageSlot::Fore));
+  PaintStateImages(painter);
 }
 
 void COptionUI::SetGroup(std::string group) {

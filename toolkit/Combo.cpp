@@ -231,17 +231,23 @@ void CComboUI::SetAttribute(std::string_view name, std::string_view value) {
   }
 }
 
+void CComboUI::PaintStatusImage(QPainter& painter) {
+  PaintStateImages(painter);
+}
+
 void CComboUI::PaintText(QPainter& painter) {
+  // The chosen item's text; before a choice, the skin's own text (a prompt).
   const ComboItem* item = GetItemAt(m_curSel);
-  if (!item) return;
+  const std::string text = item ? item->text : CControlUI::GetText();
+  if (text.empty()) return;
   Rect padding = GetTextPadding();
-  if (padding == Rect{}) padding = item->textPadding;
+  if (padding == Rect{} && item) padding = item->textPadding;
   const QRect area(padding.left, padding.top, GetWidth() - padding.left - padding.right,
                    GetHeight() - padding.top - padding.bottom);
   detail::TextFormat format;
   format.endEllipsis = true;
   format.align = Qt::AlignLeft | Qt::AlignVCenter;
-  detail::DrawPlainText(painter, area, item->text, detail::ControlFont(*this),
+  detail::DrawPlainText(painter, area, text, detail::ControlFont(*this),
                         detail::TextColor(CurrentTextColor()), format);
 }
 

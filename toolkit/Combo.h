@@ -61,6 +61,7 @@ class CComboUI : public CControlUI {
   bool OnKeyPress(int qtKey) override;
 
  protected:
+  void PaintStatusImage(QPainter& painter) override;
   void PaintText(QPainter& painter) override;
 
  private:

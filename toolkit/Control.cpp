@@ -430,6 +430,22 @@ void CControlUI::PaintBkImage(QPainter& painter) {
 
 void CControlUI::PaintStatusImage(QPainter&) {}
 
+void CControlUI::PaintStateImages(QPainter& painter) {
+  // The most specific picture of the state that the skin gives, else the normal one.
+  bool drawn = false;
+  if (!IsEnabled()) {
+    drawn = DrawImage(painter, GetImage(ImageSlot::Disabled));
+  } else if (IsPushed()) {
+    drawn = DrawImage(painter, GetImage(ImageSlot::Pushed));
+  } else if (IsHot()) {
+    drawn = DrawImage(painter, GetImage(ImageSlot::Hot));
+  } else if (IsFocused()) {
+    drawn = DrawImage(painter, GetImage(ImageSlot::Focused));
+  }
+  if (!drawn) DrawImage(painter, GetImage(ImageSlot::Normal));
+  DrawImage(painter, GetImage(ImageSlot::Fore));
+}
+
 void CControlUI::PaintText(QPainter&) {}
 
 void CControlUI::PaintBorder(QPainter& painter) {

@@ -210,6 +210,8 @@ class CControlUI {
   virtual void PaintBkColor(QPainter& painter);
   virtual void PaintBkImage(QPainter& painter);
   virtual void PaintStatusImage(QPainter& painter);
+  // The normal, hot, pushed, focused or disabled picture of the current state, then the fore one.
+  void PaintStateImages(QPainter& painter);
   virtual void PaintText(QPainter& painter);
   virtual void PaintBorder(QPainter& painter);
   // Fills the control's background (rounded by borderround) with `color`, and `color2` below
