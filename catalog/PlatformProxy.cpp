@@ -113,6 +113,9 @@ platform::LResult CPlatformProxy::OnMessage(std::uint32_t message, platform::WPa
       }
       return 0;
     case kWmShowHall:
+    case platform::kWmActivate:
+      // A second hall brings this one forward by activating the controller's window, which is
+      // never shown itself: the frame (or, before the sign-in, the login window) comes instead.
       if (m_plazaSink != nullptr) m_plazaSink->ShowMainWindow(1);
       return 0;
     case kWmSwallowed:

@@ -168,7 +168,8 @@ TEST_F(PlatformProxyTest, TheHiddenWindowIsTheHallsMainWindow) {
 
   Send(kWmShowHall, 0);
   Send(kWmSwallowed, 0);
-  EXPECT_EQ(m_plaza.calls, (std::vector<std::string>{"show-main 1"}));
+  Send(platform::kWmActivate, 0);  // a second hall brings this one forward
+  EXPECT_EQ(m_plaza.calls, (std::vector<std::string>{"show-main 1", "show-main 1"}));
 }
 
 TEST_F(PlatformProxyTest, LogonShowsTheHallAndRefreshesOnlineCountsEveryTenSeconds) {
