@@ -74,7 +74,10 @@ CEditUI::CEditUI() {
 }
 
 CEditUI::~CEditUI() {
+  // The line edit outlives this object by a moment (its widget goes with the base class): it
+  // must not call back, neither for keys and focus nor to validate text.
   static_cast<detail::LineEdit*>(m_edit)->Orphan();
+  m_edit->setValidator(nullptr);
 }
 
 std::string CEditUI::GetText() const {
