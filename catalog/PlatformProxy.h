@@ -14,17 +14,20 @@
 #include "services/MissionList.h"
 #include "services/MissionLogon.h"
 #include "shell/ProcessWide.h"
+#include "shell/SingleInstance.h"
 #include "transport/MissionManager.h"
 
 namespace zenvo {
 
-inline constexpr char kHallWindowClass[] = "ZenvoHalvix";
+// The controller's window class is the hall's instance name, which a second hall and the
+// launcher look for (shell/SingleInstance.h).
+inline constexpr const char (&kHallWindowClass)[sizeof kHallInstanceName] = kHallInstanceName;
 inline constexpr char kHallWindowTitle[] = "Zenvo游戏中心";
 
 // Messages the controller's window handles beyond the platform's own.
 inline constexpr std::uint32_t kWmCommand = 0x0111;
 inline constexpr std::uint32_t kWmHallQuit = 0x0466;  // wParam 1: destroy the window
-inline constexpr std::uint32_t kWmShowHall = 0x0800;  // sent by a second launcher
+inline constexpr std::uint32_t kWmShowHall = kWmShowHallRequest;  // sent by a second launcher
 inline constexpr std::uint32_t kWmSwallowed = 0x0313;
 inline constexpr std::uint32_t kCommandSignOut = 32778;  // kWmCommand id
 inline constexpr std::uint32_t kOnlineTimerId = 16;
