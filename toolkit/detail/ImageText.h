@@ -37,7 +37,7 @@ const QPixmap* LoadPicture(const std::string& path);
 void ClearPictureCache();
 inline constexpr long long kMaxPictureBytes = 16ll * 1024 * 1024;
 
-// Draws a picture into `target` (the control's rectangle) as the spec says.
+// Draws a picture into `target` (the control's rectangle) as its image text says.
 void DrawPicture(QPainter& painter, const QRect& target, const QPixmap& picture, const ImageSpec& spec);
 
 }  // namespace zenvo::toolkit::detail
