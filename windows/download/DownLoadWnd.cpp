@@ -9,6 +9,7 @@
 #include "platform/DesktopServices.h"
 #include "platform/TextCodec.h"
 #include "shell/FixedText.h"
+#include "toolkit/ItemSkin.h"
 #include "toolkit/Button.h"
 #include "toolkit/Label.h"
 #include "toolkit/Progress.h"
@@ -70,7 +71,7 @@ void CDownLoadWnd::InitWindow() {
   std::string error;
   toolkit::CSkinBuilder::Options options;
   options.error = &error;
-  CControlUI* probe = toolkit::CSkinBuilder::Build(m_itemSkinText, &GetManager(), m_list, &options);
+  CControlUI* probe = toolkit::CItemSkinCache::Build(m_itemSkinText, &GetManager(), m_list, &options);
   if (!dynamic_cast<CContainerUI*>(probe)) {
     Require<CContainerUI>(std::string(kDownloadItemSkin) + " row");
   } else {
@@ -93,7 +94,7 @@ bool CDownLoadWnd::AddDownload(std::string_view name, std::string_view processNa
   const auto index = m_downloads.AddDownload(name, processName, caption, kindId, serverId);
   if (!index) return false;
   auto* row =
-      dynamic_cast<CContainerUI*>(toolkit::CSkinBuilder::Build(m_itemSkinText, &GetManager(), m_list));
+      dynamic_cast<CContainerUI*>(toolkit::CItemSkinCache::Build(m_itemSkinText, &GetManager(), m_list));
   if (!row) {
     if (CControlUI* broken = m_list->GetItemAt(static_cast<int>(*index))) m_list->Remove(broken);
     m_downloads.Delete(*index);

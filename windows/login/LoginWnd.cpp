@@ -15,6 +15,7 @@
 #include "shell/HallStartup.h"
 #include "shell/KQRegKey.h"
 #include "shell/PlatformConfig.h"
+#include "toolkit/ItemSkin.h"
 #include "toolkit/Button.h"
 #include "toolkit/Edit.h"
 #include "toolkit/Label.h"
@@ -345,7 +346,7 @@ void CDuiLoginWnd::BuildAccountList(bool preselect) {
   CMissionLogon::LoadAccounts(m_accounts);
   for (const auto& record : m_accounts) {
     const std::u16string account = FieldText(record->szAccounts, std::size(record->szAccounts));
-    CControlUI* built = toolkit::CSkinBuilder::Build(kUserListItemSkin, &GetManager());
+    CControlUI* built = toolkit::CItemSkinCache::Build(kUserListItemSkin, &GetManager());
     auto* entry = dynamic_cast<toolkit::CContainerUI*>(built);
     auto* label = entry != nullptr ? dynamic_cast<CLabelUI*>(entry->FindSubControl("LBL_ACCOUNT")) : nullptr;
     auto* clear = entry != nullptr ? dynamic_cast<CButtonUI*>(entry->FindSubControl("BTN_CLEAR")) : nullptr;

@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/TextCodec.h"
 #include "shell/FixedText.h"
+#include "toolkit/ItemSkin.h"
 #include "toolkit/Button.h"
 #include "toolkit/Container.h"
 #include "toolkit/SkinBuilder.h"
@@ -215,7 +216,7 @@ void CPlazaCatalogView::InsertKind(CGameKindItem* kind) {
 }
 
 void CPlazaCatalogView::AddTile(CTileLayoutUI* page, CGameKindItem* kind) {
-  auto* tile = dynamic_cast<CContainerUI*>(CSkinBuilder::Build(kGameItemSkin, &m_window->GetManager()));
+  auto* tile = dynamic_cast<CContainerUI*>(CItemSkinCache::Build(kGameItemSkin, &m_window->GetManager()));
   if (tile == nullptr || tile->GetCount() < 2) {
     delete tile;
     return;
@@ -279,7 +280,7 @@ void CPlazaCatalogView::OpenKind(CGameListItem* item) {
   node->SetTag(kindId);
   node->SetFixedHeight(kRoomNodeHeight);
   if (auto* element =
-          dynamic_cast<CContainerUI*>(CSkinBuilder::Build(kRootItemSkin, &m_window->GetManager()))) {
+          dynamic_cast<CContainerUI*>(CItemSkinCache::Build(kRootItemSkin, &m_window->GetManager()))) {
     node->Add(element);
     if (auto* name = SubControl<CControlUI>(element, "RoomName")) {
       name->SetText(Utf8(PackedText<sizeof kind->GetRecord().name>(kind->GetRecord().name)));
@@ -329,7 +330,7 @@ void CPlazaCatalogView::AddOrUpdateRoom(CGameServerItem* room) {
   if (kindNode == nullptr) return;
   CTreeNodeUI* node = RoomNode(room);
   if (node == nullptr) {
-    auto* element = dynamic_cast<CContainerUI*>(CSkinBuilder::Build(kRoomItemSkin, &m_window->GetManager()));
+    auto* element = dynamic_cast<CContainerUI*>(CItemSkinCache::Build(kRoomItemSkin, &m_window->GetManager()));
     if (element == nullptr) return;
     node = new CTreeNodeUI;
     node->SetFixedHeight(kRoomNodeHeight);
