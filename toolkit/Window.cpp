@@ -43,6 +43,19 @@ bool InCaption(const CManagerUI& manager, const QPoint& at, int width) {
 
 }  // namespace
 
+namespace detail {
+
+Qt::Edges SizeBoxEdges(const Rect& sizeBox, const QPoint& at, const QSize& size) {
+  Qt::Edges edges;
+  if (sizeBox.left > 0 && at.x() < sizeBox.left) edges |= Qt::LeftEdge;
+  if (sizeBox.right > 0 && at.x() >= size.width() - sizeBox.right) edges |= Qt::RightEdge;
+  if (sizeBox.top > 0 && at.y() < sizeBox.top) edges |= Qt::TopEdge;
+  if (sizeBox.bottom > 0 && at.y() >= size.height() - sizeBox.bottom) edges |= Qt::BottomEdge;
+  return edges;
+}
+
+}  // namespace detail
+
 // --- HostWidget -------------------------------------------------------------------------------
 
 namespace detail {
@@ -90,10 +103,11 @@ void HostWidget::UpdateMask() {
 }
 
 void HostWidget::mousePressEvent(QMouseEvent* e) {
-  if (!m_window || e->button() != Qt::LeftButton || isMaximized() ||
-      !InCaption(m_window->GetManager(), e->position().toPoint(), width())) {
-    return;
-  }
+  if (!m_window || e->button() != Qt::LeftButton || isMaximized()) return;
+  // The skin's size box: a press on the window's border resizes it (within its minimum size).
+  const Qt::Edges edges = SizeBoxEdges(m_window->GetManager().GetSizeBox(), e->position().toPoint(), size());
+  if (edges && windowHandle() && windowHandle()->startSystemResize(edges)) return;
+  if (!InCaption(m_window->GetManager(), e->position().toPoint(), width())) return;
   if (windowHandle() && windowHandle()->startSystemMove()) return;
   m_dragging = true;
   m_dragOffset = e->globalPosition().toPoint() - frameGeometry().topLeft();

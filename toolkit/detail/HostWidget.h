@@ -7,9 +7,14 @@
 
 namespace zenvo::toolkit {
 class CWindowBase;
+struct Rect;
 }
 
 namespace zenvo::toolkit::detail {
+
+// The borders of the window that a press at `at` grabs, given the skin's size box (l,t,r,b
+// widths; 0 for a border that does not resize).
+Qt::Edges SizeBoxEdges(const Rect& sizeBox, const QPoint& at, const QSize& size);
 
 class HostWidget : public QWidget {
  public:
