@@ -467,13 +467,13 @@ void CControlUI::PaintBorder(QPainter& painter) {
 
 bool CControlUI::DrawImage(QPainter& painter, const std::string& imageText) {
   if (imageText.empty() || !m_manager) return false;
-  detail::ImageSpec spec;
-  if (!detail::ParseImageText(imageText, spec)) return false;
-  auto path = m_manager->ResolvePath(spec.file);
+  detail::ImageTextParts parts;
+  if (!detail::ParseImageText(imageText, parts)) return false;
+  auto path = m_manager->ResolvePath(parts.file);
   if (!path) return false;
   const QPixmap* picture = detail::LoadPicture(*path);
   if (!picture) return false;
-  detail::DrawPicture(painter, QRect(0, 0, GetWidth(), GetHeight()), *picture, spec);
+  detail::DrawPicture(painter, QRect(0, 0, GetWidth(), GetHeight()), *picture, parts);
   return true;
 }
 

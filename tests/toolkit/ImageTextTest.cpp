@@ -13,12 +13,12 @@
 namespace zenvo::toolkit {
 namespace {
 
-using detail::ImageSpec;
+using detail::ImageTextParts;
 
 struct ParseCase {
   const char* text;
   bool ok;
-  ImageSpec expected;
+  ImageTextParts expected;
 };
 
 TEST(ImageTextTest, ParsesBareNamesAndAttributeForms) {
@@ -38,16 +38,16 @@ TEST(ImageTextTest, ParsesBareNamesAndAttributeForms) {
       {"", false, {}},
   };
   for (const ParseCase& c : cases) {
-    ImageSpec spec;
-    EXPECT_EQ(detail::ParseImageText(c.text, spec), c.ok) << c.text;
+    ImageTextParts parts;
+    EXPECT_EQ(detail::ParseImageText(c.text, parts), c.ok) << c.text;
     if (!c.ok) continue;
-    EXPECT_EQ(spec.file, c.expected.file) << c.text;
-    EXPECT_EQ(spec.source, c.expected.source) << c.text;
-    EXPECT_EQ(spec.dest, c.expected.dest) << c.text;
-    EXPECT_EQ(spec.corner, c.expected.corner) << c.text;
-    EXPECT_EQ(spec.fade, c.expected.fade) << c.text;
-    EXPECT_EQ(spec.xtiled, c.expected.xtiled) << c.text;
-    EXPECT_EQ(spec.ytiled, c.expected.ytiled) << c.text;
+    EXPECT_EQ(parts.file, c.expected.file) << c.text;
+    EXPECT_EQ(parts.source, c.expected.source) << c.text;
+    EXPECT_EQ(parts.dest, c.expected.dest) << c.text;
+    EXPECT_EQ(parts.corner, c.expected.corner) << c.text;
+    EXPECT_EQ(parts.fade, c.expected.fade) << c.text;
+    EXPECT_EQ(parts.xtiled, c.expected.xtiled) << c.text;
+    EXPECT_EQ(parts.ytiled, c.expected.ytiled) << c.text;
   }
 }
 

@@ -65,8 +65,8 @@ class PlazaFrameTest : public ::testing::Test {
                                     KindRecord(201, 2, 2, u"斗地主")};
     for (const auto& k : kinds) ASSERT_TRUE(m_catalogue.InsertGameKind(&k));
   }
-  void FeedRoom(const RoomSpec& spec) {
-    const GameServerRecord record = RoomRecord(spec);
+  void FeedRoom(const RoomSpec& room) {
+    const GameServerRecord record = RoomRecord(room);
     ASSERT_TRUE(m_catalogue.InsertGameServer(&record));
   }
 

@@ -107,16 +107,16 @@ struct RoomSpec {
   std::int64_t minSitScore = 0;
 };
 
-inline GameServerRecord RoomRecord(const RoomSpec& spec) {
+inline GameServerRecord RoomRecord(const RoomSpec& room) {
   GameServerRecord r{};
-  r.serverId = spec.serverId;
-  r.kindId = spec.kindId;
-  r.sortId = spec.sortId;
-  r.serverType = spec.serverType;
-  r.onlineCount = spec.online;
-  r.fullCount = spec.full;
-  r.minSitScore = spec.minSitScore;
-  SetPackedText<sizeof r.serverName>(r.serverName, spec.name);
+  r.serverId = room.serverId;
+  r.kindId = room.kindId;
+  r.sortId = room.sortId;
+  r.serverType = room.serverType;
+  r.onlineCount = room.online;
+  r.fullCount = room.full;
+  r.minSitScore = room.minSitScore;
+  SetPackedText<sizeof r.serverName>(r.serverName, room.name);
   return r;
 }
 

@@ -35,8 +35,8 @@ fs::path NormalFolder(std::string_view folder) {
 
 }  // namespace
 
-bool ParseImageText(std::string_view text, ImageSpec& out) {
-  out = ImageSpec{};
+bool ParseImageText(std::string_view text, ImageTextParts& out) {
+  out = ImageTextParts{};
   std::size_t start = text.find_first_not_of(" \t\r\n");
   if (start == std::string_view::npos) return false;
   text.remove_prefix(start);
@@ -137,25 +137,25 @@ void DrawPiece(QPainter& painter, const QRect& to, const QPixmap& picture, const
 
 }  // namespace
 
-void DrawPicture(QPainter& painter, const QRect& target, const QPixmap& picture, const ImageSpec& spec) {
+void DrawPicture(QPainter& painter, const QRect& target, const QPixmap& picture, const ImageTextParts& parts) {
   QRect source = picture.rect();
-  if (spec.source) {
-    const Rect& s = *spec.source;
+  if (parts.source) {
+    const Rect& s = *parts.source;
     source = QRect(QPoint(s.left, s.top), QPoint(s.right - 1, s.bottom - 1)).intersected(picture.rect());
   }
   QRect dest = target;
-  if (spec.dest) {
-    const Rect& d = *spec.dest;
+  if (parts.dest) {
+    const Rect& d = *parts.dest;
     dest = QRect(QPoint(target.left() + d.left, target.top() + d.top),
                  QPoint(target.left() + d.right - 1, target.top() + d.bottom - 1));
   }
   if (source.isEmpty() || dest.isEmpty()) return;
   painter.save();
-  painter.setOpacity(painter.opacity() * spec.fade / 255.0);
-  const Rect& c = spec.corner;
+  painter.setOpacity(painter.opacity() * parts.fade / 255.0);
+  const Rect& c = parts.corner;
   const bool nine = c.left > 0 || c.top > 0 || c.right > 0 || c.bottom > 0;
   if (!nine) {
-    DrawPiece(painter, dest, picture, source, spec.xtiled, spec.ytiled);
+    DrawPiece(painter, dest, picture, source, parts.xtiled, parts.ytiled);
   } else {
     // Corners keep their size; edges stretch along one axis, the middle along both.
     const int sl = std::min(c.left, source.width()), sr = std::min(c.right, source.width() - sl);
@@ -171,7 +171,7 @@ void DrawPicture(QPainter& painter, const QRect& target, const QPixmap& picture,
         const QRect from(sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]);
         const QRect to(dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]);
         const bool middle = row == 1 || col == 1;
-        DrawPiece(painter, to, picture, from, middle && spec.xtiled, middle && spec.ytiled);
+        DrawPiece(painter, to, picture, from, middle && parts.xtiled, middle && parts.ytiled);
       }
     }
   }

@@ -14,7 +14,7 @@ class QRect;
 
 namespace zenvo::toolkit::detail {
 
-struct ImageSpec {
+struct ImageTextParts {
   std::string file;
   std::optional<Rect> source;
   std::optional<Rect> dest;
@@ -25,7 +25,7 @@ struct ImageSpec {
 };
 
 // A bare file name or key='value' pairs; false when no file is named or a value is malformed.
-bool ParseImageText(std::string_view text, ImageSpec& out);
+bool ParseImageText(std::string_view text, ImageTextParts& out);
 
 // `relative` inside `folder`, as a full path; nullopt when it is empty, absolute, too long or
 // leads outside `root` (also through symbolic links). `\` and `/` both separate folders.
@@ -38,6 +38,6 @@ void ClearPictureCache();
 inline constexpr long long kMaxPictureBytes = 16ll * 1024 * 1024;
 
 // Draws a picture into `target` (the control's rectangle) as its image text says.
-void DrawPicture(QPainter& painter, const QRect& target, const QPixmap& picture, const ImageSpec& spec);
+void DrawPicture(QPainter& painter, const QRect& target, const QPixmap& picture, const ImageTextParts& parts);
 
 }  // namespace zenvo::toolkit::detail

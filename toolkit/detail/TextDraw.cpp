@@ -11,18 +11,18 @@
 
 namespace zenvo::toolkit::detail {
 
-QFont MakeFont(const FontSpec& spec) {
+QFont MakeFont(const FontSpec& wanted) {
   QFont font;
   QStringList families;
-  if (!spec.name.empty()) families << QString::fromStdString(spec.name);
+  if (!wanted.name.empty()) families << QString::fromStdString(wanted.name);
   // Skins name Windows fonts; these stand in for them with full Chinese coverage.
   families << QStringLiteral("WenQuanYi Micro Hei") << QStringLiteral("Noto Sans CJK SC")
            << QStringLiteral("Droid Sans Fallback");
   font.setFamilies(families);
-  font.setPixelSize(std::clamp(spec.size, 6, 200));
-  font.setBold(spec.bold);
-  font.setItalic(spec.italic);
-  font.setUnderline(spec.underline);
+  font.setPixelSize(std::clamp(wanted.size, 6, 200));
+  font.setBold(wanted.bold);
+  font.setItalic(wanted.italic);
+  font.setUnderline(wanted.underline);
   font.setStyleStrategy(QFont::PreferAntialias);
   return font;
 }

@@ -18,7 +18,7 @@ class CControlUI;
 namespace zenvo::toolkit::detail {
 
 // The skin font with the installed Chinese fonts as fallback.
-QFont MakeFont(const FontSpec& spec);
+QFont MakeFont(const FontSpec& wanted);
 // The font a control paints with (its font id in its window, else the default).
 QFont ControlFont(const CControlUI& control);
 // A text colour; alpha 00 draws the colour opaque, as skins that write "#00RRGGBB" mean.
