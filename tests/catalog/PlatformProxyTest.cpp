@@ -4,6 +4,7 @@
 
 #include "catalog/HallFlags.h"
 #include "catalog/PlatformProxy.h"
+#include "catalog/RoomlessPlazaSink.h"
 #include "devserver/WebServer.h"
 #include "platform/Clock.h"
 #include "platform/DesktopServices.h"
@@ -21,7 +22,7 @@ using namespace zenvo::test;
 namespace {
 
 // The hall frame: writes down what the controller tells it.
-class RecordingPlaza : public IPlazaProxySink {
+class RecordingPlaza : public CRoomlessPlazaSink {
  public:
   std::vector<std::string> calls;
   int confirmAnswer = 1;
@@ -29,32 +30,6 @@ class RecordingPlaza : public IPlazaProxySink {
   std::vector<CGameServerItem*> entered;
   std::vector<CGameListItem*> updated;
 
-  void OnSystemMessage(CServerItemProxy*, const void*, std::uint16_t, bool) override {}
-  void OnUserChat(CServerItemProxy*, IClientUserItem*, std::u16string_view) override {}
-  void OnSmallSpeaker(CServerItemProxy*, std::u16string_view, std::u16string_view, std::uint32_t) override {}
-  void OnBigSpeaker(CServerItemProxy*, std::u16string_view, std::u16string_view, std::uint32_t) override {}
-  void OnRoomLogonFinished(CServerItemProxy*) override {}
-  void OnRoomLinkDone(CServerItemProxy*, const void*, std::uint16_t) override {}
-  void OnRoomRequestFailure(CServerItemProxy*, const void*, std::uint16_t) override {}
-  void OnRoomColumnList(CServerItemProxy*, const void*, std::uint16_t) override {}
-  void OnRoomTablesReady(CServerItemProxy*, const void*, std::uint16_t) override {}
-  void OnRoomConfigFinished(CServerItemProxy*) override {}
-  void OnUserSeatUpdate(CServerItemProxy*, const void*, std::uint16_t) override {}
-  void OnRoomUserScore(CServerItemProxy*, const void*, std::uint16_t) override {}
-  void OnRoomUserStatus(CServerItemProxy*, const void*, std::uint16_t) override {}
-  void OnRoomReserved() override {}
-  void OnRoomUserActive(CServerItemProxy*, IClientUserItem*) override {}
-  void OnUserLeft(CServerItemProxy*, IClientUserItem*) override {}
-  void OnRoomReserved2() override {}
-  void OnRoomUserRelation(CServerItemProxy*, IClientUserItem*, std::uint8_t) override {}
-  void OnUserStatusChange(CServerItemProxy*, IClientUserItem*, std::uint16_t, std::uint16_t,
-                          std::uint8_t) override {}
-  void OnRoomUserScoreChange(CServerItemProxy*, IClientUserItem*, const tagUserScore&) override {}
-  void OnTableStatusBatch(CServerItemProxy*, const void*, std::uint16_t) override {}
-  void OnTableStatus(CServerItemProxy*, const void*, std::uint16_t) override {}
-  void OnRoomLinked(CServerItemProxy*, int) override {}
-  void OnRoomClosed(CServerItemProxy*, std::uint8_t, std::u16string_view) override {}
-  void OnRoomSessionGone(CServerItemProxy*) override {}
 
   void OnShowHall() override { calls.push_back("show-hall"); }
   void OnAllRoomsClosed() override { calls.push_back("all-rooms-closed"); }

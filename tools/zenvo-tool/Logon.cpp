@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "catalog/PlatformProxy.h"
+#include "catalog/RoomlessPlazaSink.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/MessageLoop.h"
@@ -32,7 +33,7 @@ std::string Utf8(std::u16string_view text) {
 }
 
 // The hall frame and the login window in one: every event becomes a line.
-class ConsolePlaza final : public IPlazaProxySink, public ILogonProxySink {
+class ConsolePlaza final : public CRoomlessPlazaSink, public ILogonProxySink {
  public:
   bool failed = false;
   bool finished = false;
@@ -79,33 +80,6 @@ class ConsolePlaza final : public IPlazaProxySink, public ILogonProxySink {
   void OnCatalogItemUpdated(CGameListItem*) override {}
   void OnCatalogItemDeleted(CGameListItem*) override {}
 
-  // IServerProxySink: no room is entered here.
-  void OnSystemMessage(CServerItemProxy*, const void*, std::uint16_t, bool) override {}
-  void OnUserChat(CServerItemProxy*, IClientUserItem*, std::u16string_view) override {}
-  void OnSmallSpeaker(CServerItemProxy*, std::u16string_view, std::u16string_view, std::uint32_t) override {}
-  void OnBigSpeaker(CServerItemProxy*, std::u16string_view, std::u16string_view, std::uint32_t) override {}
-  void OnRoomLogonFinished(CServerItemProxy*) override {}
-  void OnRoomLinkDone(CServerItemProxy*, const void*, std::uint16_t) override {}
-  void OnRoomRequestFailure(CServerItemProxy*, const void*, std::uint16_t) override {}
-  void OnRoomColumnList(CServerItemProxy*, const void*, std::uint16_t) override {}
-  void OnRoomTablesReady(CServerItemProxy*, const void*, std::uint16_t) override {}
-  void OnRoomConfigFinished(CServerItemProxy*) override {}
-  void OnUserSeatUpdate(CServerItemProxy*, const void*, std::uint16_t) override {}
-  void OnRoomUserScore(CServerItemProxy*, const void*, std::uint16_t) override {}
-  void OnRoomUserStatus(CServerItemProxy*, const void*, std::uint16_t) override {}
-  void OnRoomReserved() override {}
-  void OnRoomUserActive(CServerItemProxy*, IClientUserItem*) override {}
-  void OnUserLeft(CServerItemProxy*, IClientUserItem*) override {}
-  void OnRoomReserved2() override {}
-  void OnRoomUserRelation(CServerItemProxy*, IClientUserItem*, std::uint8_t) override {}
-  void OnUserStatusChange(CServerItemProxy*, IClientUserItem*, std::uint16_t, std::uint16_t,
-                          std::uint8_t) override {}
-  void OnRoomUserScoreChange(CServerItemProxy*, IClientUserItem*, const tagUserScore&) override {}
-  void OnTableStatusBatch(CServerItemProxy*, const void*, std::uint16_t) override {}
-  void OnTableStatus(CServerItemProxy*, const void*, std::uint16_t) override {}
-  void OnRoomLinked(CServerItemProxy*, int) override {}
-  void OnRoomClosed(CServerItemProxy*, std::uint8_t, std::u16string_view) override {}
-  void OnRoomSessionGone(CServerItemProxy*) override {}
 
   // IPlazaProxySink
   void OnShowHall() override {}
