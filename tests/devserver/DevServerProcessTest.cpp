@@ -1,12 +1,10 @@
 // zenvo-devserver and zenvo-tool as real processes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "devserver/PacketServer.h"
@@ -19,38 +17,8 @@ using namespace zenvo;
 
 namespace {
 
-struct Result {
-  int exitCode = -1;
-  std::vector<std::string> lines;
-};
-
-std::string Quote(const std::string& word) {
-  std::string quoted = "'";
-  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-std::string Program(const std::string& name) {
-  return test::ProgramBinDirectory() + "/" + name;
-}
-
-Result RunProgram(const std::string& program, const std::vector<std::string>& args) {
-  std::string command = Quote(Program(program));
-  for (const auto& a : args) command += " " + Quote(a);
-  command += " 2>/dev/null";
-  Result result;
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);) result.lines.push_back(line);
-  return result;
-}
+using Result = test::ProgramResult;
+using test::RunProgram;
 
 // zenvo-devserver in the background, its output in files.
 struct DevServer {
@@ -63,9 +31,9 @@ struct DevServer {
     const std::string base = test::ScratchDirectory() + "/devserver" + std::to_string(++count);
     out = base + ".out";
     err = base + ".err";
-    std::string command = "exec " + Quote(Program("zenvo-devserver"));
-    for (const auto& a : args) command += " " + Quote(a);
-    command += " >" + Quote(out) + " 2>" + Quote(err);
+    std::string command = "exec " + test::ShellQuote(test::ProgramBinDirectory() + "/zenvo-devserver");
+    for (const auto& a : args) command += " " + test::ShellQuote(a);
+    command += " >" + test::ShellQuote(out) + " 2>" + test::ShellQuote(err);
     process = platform::Process::Start("/bin/sh", {"-c", command});
     for (int i = 0; i < 500 && port == 0; ++i) {
       const std::string text = test::FileText(out);

@@ -1,14 +1,12 @@
 // The stand-in login server's world files, and zenvo-tool logon against zenvo-devserver with the
 // demo world, as real processes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "devserver/DemoWorld.h"
@@ -22,38 +20,8 @@ using namespace zenvo::devserver;
 
 namespace {
 
-std::string Quote(const std::string& word) {
-  std::string quoted = "'";
-  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-std::string Program(const std::string& name) {
-  return test::ProgramBinDirectory() + "/" + name;
-}
-
-struct Result {
-  int exitCode = -1;
-  std::vector<std::string> lines;
-};
-
-Result RunProgram(const std::string& program, const std::vector<std::string>& args) {
-  std::string command = Quote(Program(program));
-  for (const auto& a : args) command += " " + Quote(a);
-  command += " 2>/dev/null";
-  Result result;
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);) result.lines.push_back(line);
-  return result;
-}
+using Result = test::ProgramResult;
+using test::RunProgram;
 
 std::string ScratchFile(const std::string& name, const std::string& text) {
   const std::string path = test::ScratchDirectory() + "/" + name;
@@ -155,9 +123,9 @@ struct DevServer {
     const std::string base = test::ScratchDirectory() + "/logonserver" + std::to_string(++count);
     out = base + ".out";
     err = base + ".err";
-    std::string command = "exec " + Quote(Program("zenvo-devserver"));
-    for (const auto& a : args) command += " " + Quote(a);
-    command += " >" + Quote(out) + " 2>" + Quote(err);
+    std::string command = "exec " + test::ShellQuote(test::ProgramBinDirectory() + "/zenvo-devserver");
+    for (const auto& a : args) command += " " + test::ShellQuote(a);
+    command += " >" + test::ShellQuote(out) + " 2>" + test::ShellQuote(err);
     process = platform::Process::Start("/bin/sh", {"-c", command});
     for (int i = 0; i < 500 && !ready; ++i) {
       ready = test::FileText(out).find("config ") != std::string::npos;

@@ -1,11 +1,9 @@
 // zenvo-tool's digest, scrambling, file and settings commands, run as a real process.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include "platform/TextCodec.h"
 #include "shell/KQEncrypt.h"
@@ -19,38 +17,11 @@ using zenvo::platform::Utf8ToUtf16;
 
 namespace {
 
-struct Result {
-  int exitCode = -1;
-  std::string out;
-  std::vector<std::string> lines;
-};
-
-std::string Quote(const std::string& word) {
-  std::string quoted = "'";
-  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-std::string Tool() { return zenvo::test::ProgramBinDirectory() + "/zenvo-tool"; }
+using Result = zenvo::test::ProgramResult;
 
 // Runs zenvo-tool with `args` (and `input` on its standard input when given).
 Result RunTool(const std::vector<std::string>& args, const std::string& input = {}) {
-  std::string command;
-  if (!input.empty()) command = "printf '%s' " + Quote(input) + " | ";
-  command += Quote(Tool());
-  for (const auto& a : args) command += " " + Quote(a);
-  command += " 2>/dev/null";
-  Result result;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return result;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::istringstream lines(result.out);
-  for (std::string line; std::getline(lines, line);) result.lines.push_back(line);
-  return result;
+  return zenvo::test::RunProgram("zenvo-tool", args, input);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace zenvo::test {
 
@@ -25,5 +26,18 @@ std::string FreshDirectory(const std::string& name);
 void PutFile(const std::string& path, const std::string& text);
 // The whole content of a file; empty when it cannot be read.
 std::string FileText(const std::string& path);
+
+// `word` quoted for the shell.
+std::string ShellQuote(const std::string& word);
+
+// A program of ProgramBinDirectory() run to its end, with `input` on its standard input when
+// given; its standard output is captured (also as lines), its standard error dropped.
+struct ProgramResult {
+  int exitCode = -1;
+  std::string out;
+  std::vector<std::string> lines;
+};
+ProgramResult RunProgram(const std::string& name, const std::vector<std::string>& args,
+                         const std::string& input = {});
 
 }  // namespace zenvo::test
