@@ -13,7 +13,7 @@ namespace zenvo {
 
 class CServerItemProxy;   // a room session
 class IClientUserItem;    // a user of a room
-struct tagUserScore;      // a user's score block
+struct ScoreBlock;        // a user's score block
 struct tagLevelProgress;  // the member level and progress the member window shows
 
 // Room events, in slot order. Records are passed as the payloads the game server sent.
@@ -46,7 +46,7 @@ class IServerProxySink {
                                   std::uint16_t previousTable, std::uint16_t previousChair,
                                   std::uint8_t previousStatus) = 0;
   virtual void OnRoomUserScoreChange(CServerItemProxy* session, IClientUserItem* user,
-                                     const tagUserScore& previousScore) = 0;
+                                     const ScoreBlock& previousScore) = 0;
   virtual void OnTableStatusBatch(CServerItemProxy* session, const void* payload, std::uint16_t size) = 0;
   virtual void OnTableStatus(CServerItemProxy* session, const void* payload, std::uint16_t size) = 0;
   virtual void OnRoomLinked(CServerItemProxy* session, int errorCode) = 0;

@@ -27,7 +27,7 @@ class CRoomlessPlazaSink : public IPlazaProxySink {
   void OnRoomReserved2() override {}
   void OnRoomUserRelation(CServerItemProxy*, IClientUserItem*, std::uint8_t) override {}
   void OnUserStatusChange(CServerItemProxy*, IClientUserItem*, std::uint16_t, std::uint16_t, std::uint8_t) override {}
-  void OnRoomUserScoreChange(CServerItemProxy*, IClientUserItem*, const tagUserScore&) override {}
+  void OnRoomUserScoreChange(CServerItemProxy*, IClientUserItem*, const ScoreBlock&) override {}
   void OnTableStatusBatch(CServerItemProxy*, const void*, std::uint16_t) override {}
   void OnTableStatus(CServerItemProxy*, const void*, std::uint16_t) override {}
   void OnRoomLinked(CServerItemProxy*, int) override {}

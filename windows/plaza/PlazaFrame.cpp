@@ -284,7 +284,7 @@ void CDuiPlazaFrame::OnRoomReserved2() {}
 void CDuiPlazaFrame::OnRoomUserRelation(CServerItemProxy*, IClientUserItem*, std::uint8_t) {}
 void CDuiPlazaFrame::OnUserStatusChange(CServerItemProxy*, IClientUserItem*, std::uint16_t, std::uint16_t,
                                         std::uint8_t) {}
-void CDuiPlazaFrame::OnRoomUserScoreChange(CServerItemProxy*, IClientUserItem*, const tagUserScore&) {}
+void CDuiPlazaFrame::OnRoomUserScoreChange(CServerItemProxy*, IClientUserItem*, const ScoreBlock&) {}
 void CDuiPlazaFrame::OnTableStatusBatch(CServerItemProxy*, const void*, std::uint16_t) {}
 void CDuiPlazaFrame::OnTableStatus(CServerItemProxy*, const void*, std::uint16_t) {}
 void CDuiPlazaFrame::OnRoomLinked(CServerItemProxy*, int) {}

@@ -159,7 +159,7 @@ class CDuiPlazaFrame : public toolkit::CWindowBase,
   void OnUserStatusChange(CServerItemProxy* session, IClientUserItem* user, std::uint16_t previousTable,
                           std::uint16_t previousChair, std::uint8_t previousStatus) override;
   void OnRoomUserScoreChange(CServerItemProxy* session, IClientUserItem* user,
-                             const tagUserScore& previousScore) override;
+                             const ScoreBlock& previousScore) override;
   void OnTableStatusBatch(CServerItemProxy* session, const void* payload, std::uint16_t size) override;
   void OnTableStatus(CServerItemProxy* session, const void* payload, std::uint16_t size) override;
   void OnRoomLinked(CServerItemProxy* session, int errorCode) override;
