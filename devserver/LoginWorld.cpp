@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/TextCodec.h"
+#include "shell/KQEncrypt.h"
 
 namespace zenvo::devserver {
 
@@ -57,6 +58,57 @@ class Reader {
     if (platform::Utf8ToUtf16(out).size() > maxChars || (required && out.empty())) {
       Fail(std::string("\"") + key + "\" must have 1 to " + std::to_string(maxChars) + " characters");
     }
+  }
+
+  void Bool(const char* key, bool& out) {
+    if (!Ok()) return;
+    const Json::Value& v = m_object[key];
+    if (v.isNull()) return;
+    if (!v.isBool()) return Fail(std::string("\"") + key + "\" must be true or false");
+    out = v.asBool();
+  }
+
+  // A number (fractions allowed) from `low` to `high`.
+  void Number(const char* key, double& out, double low, double high) {
+    if (!Ok()) return;
+    const Json::Value& v = m_object[key];
+    if (v.isNull()) return;
+    if (!v.isNumeric() || v.asDouble() < low || v.asDouble() > high) {
+      return Fail(std::string("\"") + key + "\" must be a number from " + std::to_string(low) + " to " +
+                  std::to_string(high));
+    }
+    out = v.asDouble();
+  }
+
+  // An object of table numbers (as text, below `tables`) and their passwords.
+  void TablePasswords(const char* key, std::map<std::uint16_t, std::string>& out) {
+    if (!Ok()) return;
+    const Json::Value& v = m_object[key];
+    if (v.isNull()) return;
+    if (!v.isObject()) return Fail(std::string("\"") + key + "\" must be an object of table numbers");
+    for (const std::string& name : v.getMemberNames()) {
+      const bool digits =
+          !name.empty() && name.size() <= 4 && name.find_first_not_of("0123456789") == std::string::npos;
+      if (!digits || std::stoi(name) >= kMaxWorldTables) {
+        return Fail(std::string("\"") + key + "\" names table \"" + name + "\", not a table number");
+      }
+      const Json::Value& password = v[name];
+      if (!password.isString() || password.asString().empty() ||
+          platform::Utf8ToUtf16(password.asString()).size() > kMaxTablePasswordChars) {
+        return Fail(std::string("\"") + key + "\" needs a text of 1 to " +
+                    std::to_string(kMaxTablePasswordChars) + " characters for table " + name);
+      }
+      out[static_cast<std::uint16_t>(std::stoi(name))] = password.asString();
+    }
+  }
+
+  // An optional whole number.
+  template <typename T>
+  void Optional(const char* key, std::optional<T>& out, std::int64_t low, std::int64_t high) {
+    if (!Ok() || m_object[key].isNull()) return;
+    T value{};
+    Integer(key, value, true, low, high);
+    if (Ok()) out = value;
   }
 
   void Fail(const std::string& what) {
@@ -119,6 +171,32 @@ const WorldAccount* LoginWorld::FindUser(std::uint32_t userId) const {
   return nullptr;
 }
 
+const WorldRoom* LoginWorld::FindRoom(std::uint16_t roomId) const {
+  for (const auto& r : rooms) {
+    if (r.id == roomId) return &r;
+  }
+  return nullptr;
+}
+
+bool MatchesPasswordDigest(const WorldAccount& account, std::u16string_view digest) {
+  return digest == CKQEncrypt::PasswordDigest(platform::Utf8ToUtf16(account.password));
+}
+
+std::uint16_t RoomChairs(const WorldRoom& room) {
+  if (room.chairs) return *room.chairs;
+  if (room.kind >= 101 && room.kind <= 104) return 2;
+  if (room.kind == 201 || room.kind == 7001) return 3;
+  return 4;
+}
+
+std::uint16_t RoomConfigType(const WorldRoom& room) {
+  return room.roomType.value_or(room.serverType);
+}
+
+std::uint32_t BotUserId(const WorldRoom& room, std::uint16_t index) {
+  return kBotUserIdBase + room.id * kBotIdsPerRoom + index;
+}
+
 std::optional<LoginWorld> ParseWorld(const std::string& json, std::string& error) {
   error.clear();
   if (json.size() > kMaxWorldFileSize) {
@@ -144,6 +222,7 @@ std::optional<LoginWorld> ParseWorld(const std::string& json, std::string& error
   {
     Reader r(root, "the world", error);
     r.Integer("idleHoldSeconds", world.idleHoldSeconds, false, 0, 3600);
+    r.Number("botSeconds", world.botSeconds, 0, 3600);
   }
 
   const Json::Value& accounts = ListOf(root, "accounts", error);
@@ -222,6 +301,16 @@ std::optional<LoginWorld> ParseWorld(const std::string& json, std::string& error
     r.Integer("online", m.online, false);
     r.Integer("full", m.full, false);
     r.Integer("minSitScore", m.minSitScore, false);
+    r.Integer("tables", m.tables, false, 1, kMaxWorldTables);
+    r.Optional("chairs", m.chairs, 1, kMaxWorldChairs);
+    r.Integer("rule", m.rule, false);
+    r.Optional<std::uint16_t>("roomType", m.roomType, 0, 0xFFFF);
+    r.Integer("columns", m.columns, false, 0, kMaxWorldColumns);
+    r.Integer("properties", m.properties, false, 0, kMaxWorldProperties);
+    r.TablePasswords("tablePasswords", m.tablePasswords);
+    r.Integer("bots", m.bots, false, 0, kMaxWorldBots);
+    r.Bool("closed", m.closed);
+    r.Bool("match", m.match);
     world.rooms.push_back(std::move(m));
   }
   if (!error.empty()) return std::nullopt;
@@ -283,7 +372,30 @@ bool ValidateWorld(const LoginWorld& world, std::string& error) {
     }
     if (m.online > m.full)
       return fail("room " + std::to_string(m.id) + " has more users online than it holds");
+    const std::string room = "room " + std::to_string(m.id);
+    if (m.tables < 1 || m.tables > kMaxWorldTables)
+      return fail(room + " needs 1 to " + std::to_string(kMaxWorldTables) + " tables");
+    if (RoomChairs(m) < 1 || RoomChairs(m) > kMaxWorldChairs)
+      return fail(room + " needs 1 to " + std::to_string(kMaxWorldChairs) + " chairs per table");
+    if (m.columns > kMaxWorldColumns || m.properties > kMaxWorldProperties)
+      return fail(room + " has more than " + std::to_string(kMaxWorldColumns) + " columns or " +
+                  std::to_string(kMaxWorldProperties) + " properties");
+    if (m.bots > kMaxWorldBots)
+      return fail(room + " has more than " + std::to_string(kMaxWorldBots) + " bots");
+    for (const auto& [table, password] : m.tablePasswords) {
+      if (table >= m.tables)
+        return fail(room + " locks table " + std::to_string(table) + ", which it does not have");
+      if (password.empty() || platform::Utf8ToUtf16(password).size() > kMaxTablePasswordChars)
+        return fail(room + " needs a password of 1 to " + std::to_string(kMaxTablePasswordChars) +
+                    " characters for table " + std::to_string(table));
+    }
+    for (const auto& a : world.accounts) {
+      if (a.userId >= BotUserId(m, 0) && a.userId < BotUserId(m, kMaxWorldBots))
+        return fail("account \"" + a.account + "\" has the user id of a bot of " + room);
+    }
   }
+  if (!(world.botSeconds >= 0 && world.botSeconds <= 3600))
+    return fail("\"botSeconds\" must be from 0 to 3600");
   error.clear();
   return true;
 }

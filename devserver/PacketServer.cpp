@@ -103,6 +103,8 @@ void PacketServer::Remove(PacketConnection* connection) {
 PacketConnection::PacketConnection(PacketServer& server, QTcpSocket* socket, int id)
     : m_server(server), m_socket(socket), m_id(id), m_codec(std::make_unique<PacketCodec>()) {
   m_peer = socket->peerAddress().toString().toStdString() + ":" + std::to_string(socket->peerPort());
+  // Small command packets go out at once.
+  socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
   m_server.Log("connection " + std::to_string(m_id) + " from " + m_peer);
   QObject::connect(m_socket, &QTcpSocket::readyRead, [this] { OnReadyRead(); });
   QObject::connect(m_socket, &QTcpSocket::disconnected, [this] { Drop("peer closed"); });

@@ -1,5 +1,8 @@
 // zenvo-devserver: the stand-in platform for development, demonstration and tests — a login
-// server speaking the packet protocol and a web server for server lists and update files.
+// server and a game server speaking the packet protocol, and a web server for server lists and
+// update files.
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QTimer>
 #include <csignal>
@@ -11,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "devserver/AdminConsole.h"
 #include "devserver/ClientConfig.h"
 #include "devserver/DemoWorld.h"
+#include "devserver/GameServer.h"
 #include "devserver/LogonHandler.h"
 #include "devserver/PacketServer.h"
 #include "devserver/WebServer.h"
@@ -23,26 +28,34 @@ using namespace zenvo;
 using namespace zenvo::devserver;
 
 constexpr std::uint16_t kDefaultLoginPort = 6511;
+constexpr std::uint16_t kDefaultGamePort = 6512;
 constexpr std::uint16_t kDefaultWebPort = 6580;
 
 void PrintHelp() {
   std::cout << "Usage: zenvo-devserver [OPTIONS]\n\n"
-               "Runs the stand-in login server (packet protocol) and, with --web-root, a web server\n"
-               "for server lists and update files. Prints the address of each on standard output and\n"
-               "logs every connection and command on standard error, one line each.\n\n"
+               "Runs the stand-in login server and game server (packet protocol) and, with --web-root,\n"
+               "a web server for server lists and update files. Prints the address of each on standard\n"
+               "output and logs every connection, command and room event on standard error, one line\n"
+               "each.\n\n"
                "Options:\n"
                "  --host ADDR          address to listen on (default 127.0.0.1)\n"
                "  --port N             login-server port (default 6511; 0 picks a free port)\n"
+               "  --game-port N        game-server port for every room (default 6512; 0 picks a free\n"
+               "                       port, as it does when --port is 0 and --game-port is not given)\n"
+               "  --bot-seconds X      room bots act every X to 2.5 X seconds (default: the world's\n"
+               "                       \"botSeconds\", 2; 0 keeps them still)\n"
                "  --keepalive-ms N     keep-alive probe period in ms (default 10000; 0: none)\n"
                "  --send MAIN SUB HEX  send this packet to every client once it is linked (repeatable)\n"
-               "  --world FILE         the login server's world: accounts and game catalogue (JSON; the\n"
-               "                       built-in demo world of devserver/worlds/demo.json by default)\n"
+               "  --world FILE         the servers' world: accounts, game catalogue and room layouts (JSON;\n"
+               "                       the built-in demo world of devserver/worlds/demo.json by default)\n"
                "  --web-root DIR       serve DIR over HTTP\n"
                "  --web-port N         web server port (default 6580; 0 picks a free port)\n"
                "  --write-config DIR   write Config.ini and serverinfo.ini into DIR (a client's program\n"
                "                       directory) pointing at this server; with --web-root the server\n"
                "                       list is also put there for download\n"
-               "  --help               this text\n";
+               "  --help               this text\n\n"
+               "Operator commands, one per line on standard input (the end of the input is ignored):\n"
+            << AdminConsole::Help();
 }
 
 bool ParsePort(const std::string& text, std::uint16_t& port) {
@@ -78,6 +91,8 @@ int main(int argc, char** argv) {
   std::string configDirectory;
   std::string worldFile;
   std::vector<Packet> pushes;
+  std::optional<std::uint16_t> gamePort;
+  std::optional<double> botSeconds;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::size_t n) { return i + n < args.size(); };
@@ -88,6 +103,17 @@ int main(int argc, char** argv) {
       options.host = args[++i];
     } else if (a == "--port" && value(1)) {
       if (!ParsePort(args[++i], options.port)) return Usage("bad port " + args[i]);
+    } else if (a == "--game-port" && value(1)) {
+      std::uint16_t port = 0;
+      if (!ParsePort(args[++i], port)) return Usage("bad port " + args[i]);
+      gamePort = port;
+    } else if (a == "--bot-seconds" && value(1)) {
+      char* end = nullptr;
+      const double seconds = std::strtod(args[++i].c_str(), &end);
+      if (args[i].empty() || *end != '\0' || !(seconds >= 0 && seconds <= 3600)) {
+        return Usage("bad bot period " + args[i]);
+      }
+      botSeconds = seconds;
     } else if (a == "--keepalive-ms" && value(1)) {
       char* end = nullptr;
       long ms = std::strtol(args[++i].c_str(), &end, 10);
@@ -133,7 +159,7 @@ int main(int argc, char** argv) {
     for (auto& p : pushes) c.SendPacket(p.main, p.sub, p.payload);
   };
   server.AddHandler(pushHandler);
-  auto logonHandler = std::make_shared<LogonHandler>(std::move(*world));
+  auto logonHandler = std::make_shared<LogonHandler>(*world);
   logonHandler->log = options.log;
   server.AddHandler(logonHandler);
   if (!server.Listen()) {
@@ -142,6 +168,21 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::cout << "login " << options.host << ":" << server.Port() << std::endl;
+
+  PacketServerOptions gameOptions = options;
+  gameOptions.port = gamePort.value_or(options.port == 0 ? 0 : kDefaultGamePort);
+  PacketServer gameServer(gameOptions);
+  auto gameHandler = std::make_shared<GameServer>(
+      std::move(*world), GameServerOptions{.botSeconds = botSeconds, .log = options.log});
+  gameServer.AddHandler(gameHandler);
+  if (!gameServer.Listen()) {
+    std::cerr << "zenvo-devserver: cannot listen on " << gameOptions.host << ":" << gameOptions.port
+              << "; choose another port with --game-port (0 picks a free one)\n";
+    return 1;
+  }
+  std::cout << "game " << gameOptions.host << ":" << gameServer.Port() << std::endl;
+  AdminConsole console(*gameHandler, options.log);
+  console.Listen(STDIN_FILENO);
 
   WebServer web;
   if (!webRoot.empty()) {
@@ -157,6 +198,7 @@ int main(int argc, char** argv) {
     ClientConfigOptions config;
     config.loginHost = options.host;
     config.loginPort = server.Port();
+    config.gamePort = gameServer.Port();
     if (!webRoot.empty()) config.webBase = web.BaseUrl();
     bool written = WriteClientConfig(configDirectory, config);
     if (written && !webRoot.empty()) {
