@@ -98,11 +98,16 @@ void SetIoTimeouts(int fd) {
   ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
 }
 
-bool PeerIsSameUser(int fd) {
-  ucred cred{};
+// The peer's credentials; false when they cannot be read or name another user.
+bool PeerOfSameUser(int fd, ucred& cred) {
   socklen_t len = sizeof cred;
   if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
   return cred.uid == ::getuid();
+}
+
+bool PeerIsSameUser(int fd) {
+  ucred cred{};
+  return PeerOfSameUser(fd, cred);
 }
 
 bool ProcessAlive(std::uint32_t pid) {
@@ -170,7 +175,8 @@ class Server {
 
  private:
   void Serve(int conn) {
-    if (!PeerIsSameUser(conn)) return;
+    ucred peer{};
+    if (!PeerOfSameUser(conn, peer)) return;
     SetIoTimeouts(conn);
     RequestHeader req{};
     if (!ReadAll(conn, &req, sizeof req) || req.magic != kMagic) return;
@@ -205,6 +211,9 @@ class Server {
       }
       case kOpSend:
         if (req.message == kWmCopyData) {
+          // The sender named in wParam must be a window of the process that sends: a receiver
+          // may bind a channel to the sender's process.
+          if (req.wParam != 0 && WindowProcessId(req.wParam) != static_cast<std::uint32_t>(peer.pid)) break;
           CopyData record{static_cast<std::uint32_t>(req.lParam), req.payloadSize, payload.data()};
           resp.result =
               detail::DispatchLocal(target, kWmCopyData, req.wParam, reinterpret_cast<LParam>(&record));
@@ -213,6 +222,7 @@ class Server {
         }
         break;
       case kOpPost:
+        if (req.message == kWmCopyData) break;  // its record cannot cross: only sending carries one
         resp.result = PostMessage(target, req.message, req.wParam, req.lParam) ? 1 : 0;
         break;
       default:
