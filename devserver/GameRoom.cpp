@@ -48,6 +48,7 @@ bool GameRoom::Enter(RoomUser user) {
 void GameRoom::Leave(std::uint32_t userId) {
   RoomUser* user = Find(userId);
   if (user == nullptr) return;
+  const std::uint16_t table = user->Seated() ? user->table : kInvalidTable;
   ReleaseSeat(*user);
   RoomUser gone = std::move(*user);
   m_users.erase(userId);
@@ -55,6 +56,7 @@ void GameRoom::Leave(std::uint32_t userId) {
   gone.chair = kInvalidChair;
   gone.status = kUserStatusNone;
   m_events.OnUserStatus(*this, gone);
+  AfterLeaving(table);
 }
 
 bool GameRoom::IsLocked(std::uint16_t table) const {
@@ -131,10 +133,14 @@ SeatAnswer GameRoom::SitDown(std::uint32_t userId, std::uint16_t table, std::uin
   if (!t.password.empty() && !sameTable && password != t.password) return {kSeatWrongPassword};
   if (!Joinable(table)) return {kSeatTablePlaying};
 
+  const std::uint16_t previous = user->table;
   ReleaseSeat(*user);
   t.chairs[chair] = userId;
   if (!user->bot && m_gameFactory && !t.game) t.game = m_gameFactory(*this, table);
   Move(*user, table, chair, kUserStatusSit);
+  if (previous != table) AfterLeaving(previous);
+  ReadyBots(table);
+  if (t.game && !t.playing) t.game->OnSeatsChanged();
   StartGameIfFull(table);
   return {};
 }
@@ -146,16 +152,20 @@ SeatAnswer GameRoom::LookOn(std::uint32_t userId, std::uint16_t table, std::uint
   if (!ValidTable(table) || chair >= m_chairs) return {kSeatBadTable};
   const std::uint32_t watched = m_tables[table].chairs[chair];
   if (watched == 0 || watched == userId) return {kSeatNobodyToWatch};
+  const std::uint16_t previous = user->Seated() ? user->table : kInvalidTable;
   ReleaseSeat(*user);
   Move(*user, table, chair, kUserStatusLookOn);
+  AfterLeaving(previous);
   return {};
 }
 
 void GameRoom::StandUp(std::uint32_t userId) {
   RoomUser* user = Find(userId);
   if (user == nullptr || user->table == kInvalidTable) return;
+  const std::uint16_t table = user->Seated() ? user->table : kInvalidTable;
   ReleaseSeat(*user);
   Move(*user, kInvalidTable, kInvalidChair, kUserStatusFree);
+  AfterLeaving(table);
 }
 
 bool GameRoom::Expel(std::uint32_t requesterId, std::uint16_t table, std::uint16_t chair,
@@ -198,10 +208,39 @@ void GameRoom::Move(RoomUser& user, std::uint16_t table, std::uint16_t chair, st
 void GameRoom::StartGameIfFull(std::uint16_t table) {
   Table& t = m_tables[table];
   if (t.playing || !t.game || PlayerCount(table) == 0) return;
-  const bool ready = IsHundredPlayer() ? SeatedCount(table) > 0 : FreeChairs(table) == 0;
+  bool ready = IsHundredPlayer() ? SeatedCount(table) > 0 : FreeChairs(table) == 0;
+  if (ready && t.game->StartsOnReady()) {
+    for (std::uint32_t id : t.chairs) {
+      const RoomUser* user = FindUser(id);
+      if (user == nullptr || user->status != kUserStatusReady) ready = false;
+    }
+  }
   if (!ready) return;
   StartGame(table);
   t.game->Start();
+}
+
+bool GameRoom::StartsOnReady(std::uint16_t table) const {
+  return ValidTable(table) && m_tables[table].game && m_tables[table].game->StartsOnReady();
+}
+
+void GameRoom::ReadyBots(std::uint16_t table) {
+  if (!StartsOnReady(table) || m_tables[table].playing || PlayerCount(table) == 0) return;
+  for (std::uint32_t id : m_tables[table].chairs) {
+    if (RoomUser* user = Find(id); user != nullptr && user->bot && user->status == kUserStatusSit)
+      Move(*user, table, user->chair, kUserStatusReady);
+  }
+}
+
+void GameRoom::AfterLeaving(std::uint16_t table) {
+  if (!StartsOnReady(table)) return;
+  if (PlayerCount(table) == 0) {
+    const std::vector<std::uint32_t> chairs = m_tables[table].chairs;
+    for (std::uint32_t id : chairs) {
+      if (const RoomUser* user = FindUser(id); user != nullptr && user->bot) StandUp(id);
+    }
+  }
+  if (!m_tables[table].playing) m_tables[table].game->OnSeatsChanged();
 }
 
 void GameRoom::StartGame(std::uint16_t table) {
@@ -224,6 +263,7 @@ void GameRoom::EndGame(std::uint16_t table) {
     if (RoomUser* user = Find(id); user != nullptr && user->Playing())
       Move(*user, table, user->chair, kUserStatusSit);
   }
+  ReadyBots(table);
 }
 
 void GameRoom::OnGameCommand(std::uint32_t userId, PacketCommand command,
@@ -251,6 +291,51 @@ void GameRoom::SendToTable(std::uint16_t table, std::uint16_t mainCommand, std::
   for (const auto& [id, user] : m_users) {
     if (!user.bot && user.table == table) m_events.SendToUser(*this, id, mainCommand, subCommand, payload);
   }
+}
+
+bool GameRoom::IsBotChair(std::uint16_t table, std::uint16_t chair) const {
+  const RoomUser* user = FindUser(ChairUser(table, chair));
+  return user != nullptr && user->bot;
+}
+
+void GameRoom::SetReady(std::uint16_t table, std::uint16_t chair) {
+  RoomUser* user = Find(ChairUser(table, chair));
+  if (user == nullptr || m_tables[table].playing || user->status != kUserStatusSit) return;
+  Move(*user, table, chair, kUserStatusReady);
+  StartGameIfFull(table);
+}
+
+bool GameRoom::SeatBot(std::uint16_t table, std::uint16_t chair) {
+  if (ChairUser(table, chair) != 0 || !ValidTable(table) || chair >= m_chairs) return false;
+  // A free bot first, else one sitting at a table without players.
+  const RoomUser* pick = nullptr;
+  for (const auto& [id, user] : m_users) {
+    if (!user.bot || user.Playing()) continue;
+    if (user.status == kUserStatusFree) {
+      pick = &user;
+      break;
+    }
+    if (pick == nullptr && user.Seated() && user.table != table && PlayerCount(user.table) == 0) pick = &user;
+  }
+  return pick != nullptr && SitDown(pick->userId, table, chair, m_tables[table].password).Granted();
+}
+
+void GameRoom::ChangeScore(std::uint16_t table, std::uint16_t chair, std::int64_t change, Outcome outcome) {
+  RoomUser* user = Find(ChairUser(table, chair));
+  if (user == nullptr) return;
+  user->score.lScore += change;
+  switch (outcome) {
+    case Outcome::kWin:
+      ++user->score.dwWinCount;
+      break;
+    case Outcome::kLoss:
+      ++user->score.dwLostCount;
+      break;
+    case Outcome::kDraw:
+      ++user->score.dwDrawCount;
+      break;
+  }
+  m_events.OnUserScore(*this, *user);
 }
 
 }  // namespace zenvo::devserver

@@ -59,6 +59,8 @@ class RoomEvents {
   // A user's table, chair or status changed; status 0: he left the room.
   virtual void OnUserStatus(GameRoom& room, const RoomUser& user) = 0;
   virtual void OnTableStatus(GameRoom& room, std::uint16_t table) = 0;
+  // A user's scores changed (after a game).
+  virtual void OnUserScore(GameRoom& /*room*/, const RoomUser& /*user*/) {}
   // A packet for one user (from a table's game).
   virtual void SendToUser(GameRoom& room, std::uint32_t userId, std::uint16_t mainCommand,
                           std::uint16_t subCommand, std::span<const std::uint8_t> payload) = 0;
@@ -78,7 +80,7 @@ class GameRoom : public TableGameHost {
   GameRoom(const GameRoom&) = delete;
   GameRoom& operator=(const GameRoom&) = delete;
 
-  const WorldRoom& Settings() const { return m_settings; }
+  const WorldRoom& Settings() const override { return m_settings; }
   std::uint16_t Id() const { return m_settings.id; }
   std::uint16_t TableCount() const { return static_cast<std::uint16_t>(m_tables.size()); }
   std::uint16_t ChairCount() const { return m_chairs; }
@@ -126,6 +128,10 @@ class GameRoom : public TableGameHost {
   void SendToTable(std::uint16_t table, std::uint16_t mainCommand, std::uint16_t subCommand,
                    std::span<const std::uint8_t> payload) override;
   void EndGame(std::uint16_t table) override;
+  bool IsBotChair(std::uint16_t table, std::uint16_t chair) const override;
+  void SetReady(std::uint16_t table, std::uint16_t chair) override;
+  bool SeatBot(std::uint16_t table, std::uint16_t chair) override;
+  void ChangeScore(std::uint16_t table, std::uint16_t chair, std::int64_t change, Outcome outcome) override;
 
  private:
   struct Table {
@@ -145,6 +151,12 @@ class GameRoom : public TableGameHost {
   void ReleaseSeat(RoomUser& user);
   void Move(RoomUser& user, std::uint16_t table, std::uint16_t chair, std::uint8_t status);
   void StartGameIfFull(std::uint16_t table);
+  // Tables whose game starts on ready: its bots are ready whenever a player sits with them, and
+  // stand up once the last player has left.
+  bool StartsOnReady(std::uint16_t table) const;
+  void ReadyBots(std::uint16_t table);
+  // Somebody left `table`: bots left without a player go, and the game hears of it.
+  void AfterLeaving(std::uint16_t table);
 
   WorldRoom m_settings;
   RoomEvents& m_events;

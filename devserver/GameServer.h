@@ -44,8 +44,9 @@ struct GameServerOptions {
   std::size_t maxClients = 2000;
   std::size_t chatLinesPerSecond = 5;
   std::function<std::uint64_t()> clock;  // milliseconds for the chat limit; platform::NowMs when empty
-  std::map<std::uint16_t, TableGameFactory> games;  // kind id → the game of its tables
-  std::function<void(const std::string&)> log;      // one line per event; none when empty
+  // Kind id → the game of its tables; 五子棋 (kind 103) plays GobangGame unless given here.
+  std::map<std::uint16_t, TableGameFactory> games;
+  std::function<void(const std::string&)> log;  // one line per event; none when empty
 };
 
 class GameServer : public CommandHandler, private RoomEvents {
@@ -110,6 +111,7 @@ class GameServer : public CommandHandler, private RoomEvents {
   void OnUserEntered(GameRoom& room, const RoomUser& user) override;
   void OnUserStatus(GameRoom& room, const RoomUser& user) override;
   void OnTableStatus(GameRoom& room, std::uint16_t table) override;
+  void OnUserScore(GameRoom& room, const RoomUser& user) override;
   void SendToUser(GameRoom& room, std::uint32_t userId, std::uint16_t mainCommand, std::uint16_t subCommand,
                   std::span<const std::uint8_t> payload) override;
 

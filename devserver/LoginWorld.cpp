@@ -311,6 +311,8 @@ std::optional<LoginWorld> ParseWorld(const std::string& json, std::string& error
     r.Integer("bots", m.bots, false, 0, kMaxWorldBots);
     r.Bool("closed", m.closed);
     r.Bool("match", m.match);
+    r.Number("botJoinSeconds", m.botJoinSeconds, 0, 3600);
+    r.Integer("winScore", m.winScore, false, 0, 1000000000);
     world.rooms.push_back(std::move(m));
   }
   if (!error.empty()) return std::nullopt;

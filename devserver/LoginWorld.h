@@ -77,6 +77,11 @@ struct WorldRoom {
   std::uint16_t bots = 4;
   bool closed = false;  // the room logon is refused
   bool match = false;   // a match room: a player enters with a match marker
+  // Tables of a game that starts on ready: a player alone at a table gets a bot of the room as
+  // his opponent after this many seconds.
+  double botJoinSeconds = 5;
+  // The score a game moves from its loser to its winner.
+  std::int64_t winScore = 20;
 };
 
 // The chairs per table of a room: its own count, else 2 for the chess-like kinds 101–104, 3 for
