@@ -175,13 +175,15 @@ void BoardWidget::DrawStone(QPainter& painter, QPointF centre, Stone stone, doub
   painter.setOpacity(opacity);
   painter.setPen(Qt::NoPen);
 
-  // A soft shadow falling to the lower right.
-  const QPointF shadowCentre = centre + QPointF(r * 0.14, r * 0.2);
-  QRadialGradient shadow(shadowCentre, r * 1.12);
-  shadow.setColorAt(0.72, QColor(0, 0, 0, 110));
-  shadow.setColorAt(1.0, QColor(0, 0, 0, 0));
-  painter.setBrush(shadow);
-  painter.drawEllipse(shadowCentre, r * 1.12, r * 1.12);
+  // A soft shadow falling to the lower right; a stone only shown (the preview) casts none.
+  if (opacity >= 1.0) {
+    const QPointF shadowCentre = centre + QPointF(r * 0.14, r * 0.2);
+    QRadialGradient shadow(shadowCentre, r * 1.12);
+    shadow.setColorAt(0.72, QColor(0, 0, 0, 110));
+    shadow.setColorAt(1.0, QColor(0, 0, 0, 0));
+    painter.setBrush(shadow);
+    painter.drawEllipse(shadowCentre, r * 1.12, r * 1.12);
+  }
 
   // The stone, lit from the upper left.
   QRadialGradient body(centre, r, centre - QPointF(r * 0.38, r * 0.42));
@@ -233,7 +235,7 @@ void BoardWidget::paintEvent(QPaintEvent*) {
   }
 
   if (m_playable != Stone::kEmpty && m_hover && m_board.IsEmpty(m_hover->x, m_hover->y)) {
-    DrawStone(p, Centre(*m_hover), m_playable, 0.5);
+    DrawStone(p, Centre(*m_hover), m_playable, 0.45);
   }
 }
 

@@ -136,6 +136,7 @@ GobangWindow::GobangWindow(ClientOptions options, QWidget* parent)
   column->addWidget(room);
 
   m_opponentCard = new PlayerCard(side);
+  m_opponentCard->setObjectName(QStringLiteral("CARD_OPPONENT"));
   column->addWidget(m_opponentCard);
   column->addStretch(1);
 
@@ -160,6 +161,7 @@ GobangWindow::GobangWindow(ClientOptions options, QWidget* parent)
   column->addStretch(1);
 
   m_myCard = new PlayerCard(side);
+  m_myCard->setObjectName(QStringLiteral("CARD_ME"));
   column->addWidget(m_myCard);
 
   auto* buttons = new QHBoxLayout();
@@ -516,6 +518,8 @@ void GobangWindow::RefreshClock() {
 void GobangWindow::Refresh() {
   const bool player = m_table.IsPlayer();
   const bool playing = m_table.Playing();
+  // The last move is made and the end is on its way: nobody is to move any more.
+  const bool decided = playing && m_table.CurrentChair() == kNoChair;
   const bool opponentHere = UserAtChair(m_table.MyChair() == 0 ? 1 : 0) != nullptr;
 
   m_board->SetPosition(m_table.Board(), m_table.LastMove(), m_table.WinningLine());
@@ -523,7 +527,9 @@ void GobangWindow::Refresh() {
   RefreshPlayers();
 
   QString turn;
-  if (!player) {
+  if (decided) {
+    turn = QStringLiteral("本局结束");
+  } else if (!player) {
     if (playing) {
       turn = m_table.ColourOf(m_table.CurrentChair()) == Stone::kBlack ? QStringLiteral("黑方落子")
                                                                        : QStringLiteral("白方落子");
@@ -542,14 +548,14 @@ void GobangWindow::Refresh() {
     turn = QStringLiteral("点击“开始”准备游戏");
   }
   m_turn->setText(turn);
-  m_clockCaption->setVisible(playing);
-  m_clock->setVisible(playing);
+  m_clockCaption->setVisible(playing && !decided);
+  m_clock->setVisible(playing && !decided);
   RefreshClock();
   m_noteLabel->setText(m_note);
 
   m_start->setVisible(player && !playing && !m_table.LastEnd());
   m_start->setEnabled(!m_readySent && !m_finished);
-  m_giveUp->setVisible(player && playing);
+  m_giveUp->setVisible(player && playing && !decided);
   m_giveUp->setEnabled(!m_finished);
   ShowResult();
 }

@@ -7,6 +7,7 @@
 //   BTN_START   QPushButton  ready before the first game
 //   BTN_GIVEUP  QPushButton  give the running game up (asks first)
 //   BTN_AGAIN   QPushButton  on the result panel: ready for the next game
+//   CARD_ME, CARD_OPPONENT  PlayerCard  the local player (a looker-on: chair 0) and the other
 //   LBL_TURN    QLabel       "轮到您落子" / "等待对方落子" / waiting texts
 //   LBL_CLOCK   QLabel       the move clock, seconds
 //   LBL_NOTE    QLabel       the last refusal or event
