@@ -11,12 +11,19 @@
 #include "shell/PlatformEvent.h"
 #include "transport/TransportClosing.h"
 #include "update/GlobalUnits.h"
+#include "update/UpdateItem.h"
 
 namespace zenvo {
 
 namespace {
 
 constexpr std::u16string_view kSwitchAccountQuestion = u"所有的游戏房间即将关闭，确实要“切换帐号”吗？ ";
+constexpr std::u16string_view kTooManyRooms = u"您进入的游戏房间太多了，请关闭部分后再次尝试！";
+constexpr std::u16string_view kGameNotInstalled = u"游戏未安装或文件错误，无法进入游戏！";
+constexpr std::u16string_view kForceQuitQuestion = u"您正在游戏中，强行退出将被扣分，确实要强退吗？";
+constexpr std::u16string_view kNoRoomComponent = u"无法创建网络连接组件，游戏房间进入失败！";
+// Kinds above this are stream rooms.
+constexpr std::uint16_t kLastPacketKind = 7000;
 
 // The catalogue is complete: each kind's update item is looked up here, on the UI thread, and
 // checked on a detached thread; the result stays in the item for the room entry.
@@ -48,6 +55,7 @@ CPlatformProxy::CPlatformProxy() {
 }
 
 CPlatformProxy::~CPlatformProxy() {
+  CloseAllRoomsQuietly();
   if (m_window) {
     if (CPlatformEvent* events = CPlatformEvent::Instance()) events->UnRegisterEventWnd(m_window.Handle());
     if (m_hotKeyRegistered) platform::UnregisterHotKey(m_window.Handle(), kBossHotKeyId);
@@ -135,6 +143,7 @@ platform::LResult CPlatformProxy::OnMessage(std::uint32_t message, platform::WPa
 }
 
 void CPlatformProxy::OnCloseWindow() {
+  CloseAllRoomsQuietly();
   if (m_hotKeyRegistered) {
     platform::UnregisterHotKey(m_window.Handle(), kBossHotKeyId);
     m_hotKeyRegistered = false;
@@ -169,9 +178,10 @@ void CPlatformProxy::OnLogonComplete() {
 }
 
 void CPlatformProxy::OnLogout() {
-  // Room sessions are closed here with the force-quit question once rooms can be entered;
-  // until then no session can be open, and every room counts as closed.
-  if (HasRooms()) return;
+  if (m_enteringRoom != nullptr && !CloseSession(m_enteringRoom, true)) return;
+  while (!m_openRooms.empty()) {
+    if (!CloseSession(m_openRooms.front(), true)) return;
+  }
   if (m_plazaSink != nullptr) m_plazaSink->OnAllRoomsClosed();
 }
 
@@ -268,6 +278,167 @@ void CPlatformProxy::RaiseInstalled(std::uint16_t kindId, std::uint16_t serverId
     events->PostPlatformEvent(kEventHallNotice, static_cast<platform::LParam>(
                                                     (static_cast<std::uint32_t>(serverId) << 16) | kindId));
   }
+}
+
+CServerItemProxy* CPlatformProxy::EnterStreamRoom(CGameServerItem* server) {
+  const CGlobalUserInfo* user = CGlobalUserInfo::Instance();
+  if (server == nullptr || user == nullptr || user->userId == 0) return nullptr;
+  if (IRoomSession* open = FindOpenRoom(server->GetRecord().serverId)) {
+    AdoptRoom(open->GetProxy());
+    return open->GetProxy();
+  }
+  if (!CheckRoomGame(*server, false)) return nullptr;
+  IRoomSession* session = CreateRoomSession(*server, false);
+  return session != nullptr ? session->GetProxy() : nullptr;
+}
+
+CServerItemProxy* CPlatformProxy::EnterPacketRoom(CGameServerItem* server) {
+  const CGlobalUserInfo* user = CGlobalUserInfo::Instance();
+  if (server == nullptr || user == nullptr || user->userId == 0) return nullptr;
+  const std::uint16_t serverId = server->GetRecord().serverId;
+  IRoomSession* open = FindOpenRoom(serverId);
+  if (open != nullptr) {
+    const bool closed = CloseSession(open, true);
+    if (m_enteringRoom != nullptr) {
+      // No second session while one is entering: the answer only tells success. The room found
+      // is answered only while it is still open (the description's choice would hand back a
+      // session that was just destroyed).
+      if (!closed && m_enteringRoom->GetServerId() == serverId) return open->GetProxy();
+      return m_enteringRoom->GetProxy();
+    }
+  }
+  if (!CheckRoomGame(*server, true)) return nullptr;
+  IRoomSession* session = CreateRoomSession(*server, true);
+  return session != nullptr ? session->GetProxy() : nullptr;
+}
+
+std::optional<std::string> CPlatformProxy::CheckRoomGame(CGameServerItem& server, bool packetRoom) {
+  if (m_openRooms.size() >= kMaxOpenRooms) {
+    Message(kTooManyRooms, 0);
+    return std::nullopt;
+  }
+  CGameKindItem* kind = server.m_kind;
+  if (kind == nullptr) {
+    Message(kGameNotInstalled, 0);
+    return std::nullopt;
+  }
+  const GameKindRecord& kindRecord = kind->GetRecord();
+  std::string baseName = KindUpdateName(kindRecord);
+  if (packetRoom) {
+    for (char& c : baseName) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  CGlobalUnits* units = CGlobalUnits::Instance();
+  CUpdateItem* item = units != nullptr ? units->FindItem(baseName) : nullptr;
+  if (item != nullptr && units->CheckItem(item) == kCheckUpdate) {
+    const std::u16string wideBase = platform::AnsiToUtf16(baseName).substr(0, 64);
+    const std::u16string processName(FixedText(kindRecord.processName));
+    const std::uint16_t serverId = server.GetRecord().serverId;
+    if (!packetRoom) units->StartPrepare(baseName);
+    if (m_plazaSink != nullptr) m_plazaSink->OpenDownload(wideBase, processName, kindRecord.kindId, serverId);
+    if (packetRoom) units->StartPrepare(baseName);
+    return std::nullopt;
+  }
+  m_serverListData.RefreshKindVersion(kindRecord.kindId);
+  if (kind->m_installedVersion == 0) {
+    Message(kGameNotInstalled, 0);
+    return std::nullopt;
+  }
+  return baseName;
+}
+
+IRoomSession* CPlatformProxy::CreateRoomSession(CGameServerItem& server, bool packetRoom) {
+  std::u16string error;
+  IRoomSession* session = m_roomFactory ? m_roomFactory(m_window.Handle(), error) : nullptr;
+  if (session == nullptr) {
+    ShowRoomFailure(server, error.empty() ? kNoRoomComponent : std::u16string_view(error));
+    return nullptr;
+  }
+  // One room enters at a time: a room still connecting is given up for the new one.
+  if (m_enteringRoom != nullptr) CloseSession(m_enteringRoom, false);
+  m_enteringRoom = session;
+  const bool started = packetRoom ? session->ConnectRoom(server, error) : session->SetRoomData(server, error);
+  if (!started) {
+    if (m_enteringRoom == session) m_enteringRoom = nullptr;
+    session->DestroySession();
+    ShowRoomFailure(server, error);
+    return nullptr;
+  }
+  return m_enteringRoom == session ? session : nullptr;
+}
+
+void CPlatformProxy::ShowRoomFailure(const CGameServerItem& server, std::u16string_view text) {
+  std::u16string message = GameServerName(server.GetRecord());
+  message += u':';
+  message += text;
+  if (message.size() > 259) message.resize(259);
+  Message(message, 0);
+}
+
+IRoomSession* CPlatformProxy::FindSession(CServerItemProxy* session) const {
+  if (session == nullptr) return nullptr;
+  if (m_enteringRoom != nullptr && m_enteringRoom->GetProxy() == session) return m_enteringRoom;
+  for (IRoomSession* open : m_openRooms) {
+    if (open->GetProxy() == session) return open;
+  }
+  return nullptr;
+}
+
+IRoomSession* CPlatformProxy::FindOpenRoom(std::uint16_t serverId) const {
+  for (IRoomSession* open : m_openRooms) {
+    if (open->GetServerId() == serverId) return open;
+  }
+  return nullptr;
+}
+
+CServerItemProxy* CPlatformProxy::FindRoom(std::uint16_t serverId) const {
+  IRoomSession* open = FindOpenRoom(serverId);
+  return open != nullptr ? open->GetProxy() : nullptr;
+}
+
+CServerItemProxy* CPlatformProxy::GetEnteringRoom() const {
+  return m_enteringRoom != nullptr ? m_enteringRoom->GetProxy() : nullptr;
+}
+
+bool CPlatformProxy::AdoptRoom(CServerItemProxy* session) {
+  if (m_enteringRoom != nullptr && m_enteringRoom->GetProxy() == session) {
+    m_openRooms.push_back(m_enteringRoom);
+    m_enteringRoom = nullptr;
+  }
+  return true;
+}
+
+bool CPlatformProxy::CloseRoom(CServerItemProxy* session) {
+  IRoomSession* found = FindSession(session);
+  return found != nullptr && CloseSession(found, false);
+}
+
+bool CPlatformProxy::CloseRoomAsk(CServerItemProxy* session) {
+  IRoomSession* found = FindSession(session);
+  return found != nullptr && CloseSession(found, true);
+}
+
+bool CPlatformProxy::CloseSession(IRoomSession* session, bool ask) {
+  if (ask && session->IsLocalUserPlaying()) {
+    if (Confirm(kForceQuitQuestion) != 1) return false;
+    session->OnForcedLeave();
+  }
+  // The question may have let other work run: the session is looked up again.
+  if (FindSession(session->GetProxy()) != session) return false;
+  ForgetRoom(session->GetProxy());
+  session->DestroySession();
+  return true;
+}
+
+void CPlatformProxy::ForgetRoom(CServerItemProxy* session) {
+  if (m_enteringRoom != nullptr && m_enteringRoom->GetProxy() == session) m_enteringRoom = nullptr;
+  std::erase_if(m_openRooms, [session](IRoomSession* open) { return open->GetProxy() == session; });
+}
+
+void CPlatformProxy::CloseAllRoomsQuietly() {
+  if (m_enteringRoom != nullptr) CloseSession(m_enteringRoom, false);
+  while (!m_openRooms.empty()) CloseSession(m_openRooms.front(), false);
 }
 
 }  // namespace zenvo

@@ -5,10 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "catalog/PlazaProxySink.h"
+#include "catalog/RoomSession.h"
 #include "catalog/ServerListData.h"
 #include "platform/MessageWindow.h"
 #include "services/MissionList.h"
@@ -26,7 +29,7 @@ inline constexpr char kHallWindowTitle[] = "Zenvo游戏中心";
 
 // Messages the controller's window handles beyond the platform's own.
 inline constexpr std::uint32_t kWmCommand = 0x0111;
-inline constexpr std::uint32_t kWmHallQuit = 0x0466;  // wParam 1: destroy the window
+inline constexpr std::uint32_t kWmHallQuit = 0x0466;              // wParam 1: destroy the window
 inline constexpr std::uint32_t kWmShowHall = kWmShowHallRequest;  // sent by a second launcher
 inline constexpr std::uint32_t kWmSwallowed = 0x0313;
 inline constexpr std::uint32_t kCommandSignOut = 32778;  // kWmCommand id
@@ -60,6 +63,27 @@ class CPlatformProxy : public ProcessWide<CPlatformProxy> {
   virtual int Confirm(std::u16string_view text);
   virtual void Message(std::u16string_view text, std::uint32_t flags);
 
+  // Rooms. The room layer hands over its session factory at start-up; without one no room opens.
+  void SetRoomSessionFactory(RoomSessionFactory factory) { m_roomFactory = std::move(factory); }
+  // A room of a stream game (kind above 7,000): its data comes over the stream connection.
+  CServerItemProxy* EnterStreamRoom(CGameServerItem* server);
+  // Any other room: the session connects to the game server. Null when nothing was opened.
+  CServerItemProxy* EnterPacketRoom(CGameServerItem* server);
+  // The first open room of that server (the entering room is not searched).
+  CServerItemProxy* FindRoom(std::uint16_t serverId) const;
+  // The entering room finished its logon: it joins the open rooms.
+  bool AdoptRoom(CServerItemProxy* session);
+  // Closes a room quietly, or after asking whether to leave a running game; false when the
+  // session is not known or the user keeps it.
+  bool CloseRoom(CServerItemProxy* session);
+  bool CloseRoomAsk(CServerItemProxy* session);
+  // A session that goes away by itself is forgotten.
+  void ForgetRoom(CServerItemProxy* session);
+  CServerItemProxy* GetEnteringRoom() const;
+  // The session is the entering room or an open one.
+  bool HoldsRoom(CServerItemProxy* session) const { return FindSession(session) != nullptr; }
+  std::size_t GetOpenRoomCount() const { return m_openRooms.size(); }
+
   // A room logon failed with code 200: the room is dropped from the catalogue.
   bool DropCatalogServer(std::uint16_t kindId, std::uint16_t serverId);
   // Signs out and hands over to the launcher; false when the user keeps his rooms.
@@ -88,14 +112,25 @@ class CPlatformProxy : public ProcessWide<CPlatformProxy> {
   void OnCloseWindow();
   void RegisterBossHotKey();
   void ClearWebLogin();
+  // Checks the room limit, the game's update and installation; the base name the update items
+  // use, or nothing when the room cannot be entered (the user has been told why).
+  std::optional<std::string> CheckRoomGame(CGameServerItem& server, bool packetRoom);
+  // A new session for the server, stored as the entering room; null when it could not be set up.
+  IRoomSession* CreateRoomSession(CGameServerItem& server, bool packetRoom);
+  void ShowRoomFailure(const CGameServerItem& server, std::u16string_view text);
+  IRoomSession* FindSession(CServerItemProxy* session) const;
+  IRoomSession* FindOpenRoom(std::uint16_t serverId) const;
+  bool CloseSession(IRoomSession* session, bool ask);
+  void CloseAllRoomsQuietly();
 
   CServerListData m_serverListData;
   CMissionList m_missionList;
   CMissionLogon m_missionLogon;
   CMissionManager m_missionManager;
   // Room sessions: the one being entered and the open ones, in the order they logged on.
-  CServerItemProxy* m_enteringRoom = nullptr;
-  std::vector<CServerItemProxy*> m_openRooms;
+  IRoomSession* m_enteringRoom = nullptr;
+  std::vector<IRoomSession*> m_openRooms;
+  RoomSessionFactory m_roomFactory;
   IPlazaProxySink* m_plazaSink = nullptr;
   ILogonProxySink* m_loginSink = nullptr;
   platform::MessageWindow m_window;

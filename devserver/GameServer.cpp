@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "devserver/GobangGame.h"
 #include "devserver/RoomPackets.h"
 #include "platform/Clock.h"
 #include "platform/TextCodec.h"
@@ -54,7 +53,6 @@ std::string Describe(const std::u16string& nickname, std::uint32_t userId) {
 
 GameServer::GameServer(LoginWorld world, GameServerOptions options)
     : m_world(std::move(world)), m_options(std::move(options)) {
-  if (m_options.games.count(kGobangKind) == 0) m_options.games[kGobangKind] = GobangGame::Factory();
   const double botSeconds = m_options.botSeconds.value_or(m_world.botSeconds);
   RoomEvents& events = *this;
   for (const WorldRoom& settings : m_world.rooms) {
@@ -311,20 +309,23 @@ bool GameServer::WithinLineLimit(Client& client) {
 }
 
 void GameServer::OnChat(Client& client, std::span<const std::uint8_t> payload) {
-  ChatHead head;
-  if (payload.size() >= sizeof head) std::memcpy(&head, payload.data(), sizeof head);
-  if (payload.size() < sizeof head || head.wChatLength == 0 || head.wChatLength > kMaxChatChars ||
-      payload.size() != sizeof head + head.wChatLength * sizeof(char16_t)) {
+  // The hall's request: its head, then the text with its terminating zero.
+  ChatRequestHead request;
+  if (payload.size() >= sizeof request) std::memcpy(&request, payload.data(), sizeof request);
+  if (payload.size() < sizeof request || request.wChatLength < 2 || request.wChatLength > kMaxChatChars + 1 ||
+      payload.size() != sizeof request + request.wChatLength * sizeof(char16_t)) {
     Log("room " + std::to_string(client.roomId) + " user " + std::to_string(client.userId) + " chat of " +
         std::to_string(payload.size()) + " bytes ignored");
     return;
   }
   if (!WithinLineLimit(client)) return;
-  std::vector<std::uint8_t> line(payload.begin(), payload.end());
-  head.dwSendUserID = client.userId;
+  // Everyone in the room hears it with the sender's real id.
+  const ChatHead head{request.wChatLength, request.dwChatColor, client.userId, 0};
+  std::vector<std::uint8_t> line(sizeof head);
   std::memcpy(line.data(), &head, sizeof head);
+  line.insert(line.end(), payload.begin() + sizeof request, payload.end());
   Log("room " + std::to_string(client.roomId) + " user " + std::to_string(client.userId) + " chats " +
-      std::to_string(head.wChatLength) + " characters");
+      std::to_string(request.wChatLength - 1) + " characters");
   Broadcast(*SlotOf(client.roomId), kMainUser, kSubChat, line);
 }
 
@@ -393,16 +394,6 @@ void GameServer::OnTableStatus(GameRoom& room, std::uint16_t table) {
   Log("room " + std::to_string(room.Id()) + " table " + std::to_string(table) +
       (room.IsLocked(table) ? " locked" : " open") + (room.IsPlaying(table) ? " playing" : " waiting"));
   Broadcast(*SlotOf(room.Id()), kMainStatus, kSubTableStatus, TableStatusPayload(room, table));
-}
-
-void GameServer::OnUserScore(GameRoom& room, const RoomUser& user) {
-  Log("room " + std::to_string(room.Id()) + " user " + std::to_string(user.userId) + " score " +
-      std::to_string(user.score.lScore));
-  UserScoreRecord record{user.userId, user.score};
-  record.score.lLoveLiness = MatchMarkerOf(room, user);
-  Payload payload(sizeof record);
-  std::memcpy(payload.data(), &record, sizeof record);
-  Broadcast(*SlotOf(room.Id()), kMainUser, kSubUserScore, payload);
 }
 
 void GameServer::SendToUser(GameRoom& room, std::uint32_t userId, std::uint16_t mainCommand,

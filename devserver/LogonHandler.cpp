@@ -100,7 +100,7 @@ bool LogonHandler::OnLogon(PacketConnection& connection, std::span<const std::ui
   const std::string account = platform::Utf16ToUtf8(FixedText(request.szAccounts));
   const WorldAccount* user = m_world.FindAccount(account);
   const std::u16string digest(FixedText(request.szPassword));
-  if (user == nullptr || digest != CKQEncrypt::PasswordDigest(platform::Utf8ToUtf16(user->password))) {
+  if (user == nullptr || !MatchesPasswordDigest(*user, digest)) {
     Log("logon " + account + " refused");
     SendFailure(connection, kMainLogon, kSubLogonFailure, kLogonRefused, kLogonRefusedMessage);
     return true;

@@ -254,6 +254,14 @@ struct ChatHead {
   std::uint32_t dwTargetUserID;
 };
 
+// The chat request the hall sends (main 3, sub 201): the text follows, wChatLength characters
+// with its terminating zero (at most 128).
+struct ChatRequestHead {
+  std::uint16_t wChatLength;
+  std::uint32_t dwChatColor;
+  std::uint32_t dwUserField;
+};
+
 // Room messages (main 3, subs 202–204, 301, 302).
 struct RoomMessageRecord {
   std::uint16_t wMessageKind;
@@ -369,7 +377,7 @@ static_assert(sizeof(RoomConfigRecord) == 10);
 static_assert(sizeof(ColumnItem) == 34 && sizeof(PropertyItem) == 38);
 static_assert(sizeof(UserScoreRecord) == 64);
 static_assert(sizeof(UserStatusRecord) == 9);
-static_assert(sizeof(ChatHead) == 14);
+static_assert(sizeof(ChatHead) == 14 && sizeof(ChatRequestHead) == 10);
 static_assert(sizeof(RoomMessageRecord) == 518);
 static_assert(sizeof(HornRecord) == 330 && offsetof(HornRecord, szSenderName) == 10 &&
               offsetof(HornRecord, szContent) == 74);

@@ -3,7 +3,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -117,4 +119,114 @@ TEST(DevServerProcessTest, WireCommandsMatchTheCodec) {
   EXPECT_EQ(RunProgram("zenvo-tool", {"wire", "decode", damaged}).exitCode, 1);
   EXPECT_EQ(RunProgram("zenvo-tool", {"wire", "decode", "zz"}).exitCode, 1);
   EXPECT_EQ(RunProgram("zenvo-tool", {"wire", "encode", "1", "1", std::string(2 * 16377, '0')}).exitCode, 1);
+}
+
+namespace {
+
+// A client program directory for the demo world's rooms: the configuration pointing at `server`
+// and the games of 五子棋 and 象棋 "installed" (any stamped program of ours stands in for them).
+std::string RoomClientDirectory(const std::vector<std::string>& serverArgs, std::unique_ptr<DevServer>& server) {
+  const std::string dir = test::FreshDirectory("room-client");
+  std::vector<std::string> args = {"--port", "0", "--write-config", dir};
+  args.insert(args.end(), serverArgs.begin(), serverArgs.end());
+  server = std::make_unique<DevServer>(args);
+  for (const char* game : {"ZenvoGobang", "ZenvoChess", "ZenvoLandlord"}) {
+    std::filesystem::copy_file(test::ProgramBinDirectory() + "/zenvo-tool", dir + "/" + game + ".exe");
+    std::filesystem::create_directories(dir + "/" + game);
+    std::filesystem::copy_file(test::SourceDirectory() + "/games/levels/" + game + "/GameLevel.ini",
+                               dir + "/" + game + "/GameLevel.ini");
+  }
+  return dir;
+}
+
+bool HasLine(const Result& result, const std::string& line) {
+  return std::find(result.lines.begin(), result.lines.end(), line) != result.lines.end();
+}
+
+bool HasLineStarting(const std::vector<std::string>& lines, const std::string& start) {
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+}
+
+std::string Joined(const Result& result) {
+  std::string text;
+  for (const auto& l : result.lines) text += l + "\n";
+  return text;
+}
+
+}  // namespace
+
+TEST(RoomToolTest, EnteringARoomPrintsItsConfigurationUsersAndTables) {
+  std::unique_ptr<DevServer> server;
+  const std::string dir = RoomClientDirectory({"--bot-seconds", "0"}, server);
+  ASSERT_NE(server->port, 0) << test::FileText(server->err);
+  Result room = RunProgram("zenvo-tool", {"room", "--dir", dir, "zhangsan", "zs123456", "4", "--seconds", "1"});
+  EXPECT_EQ(room.exitCode, 0) << Joined(room);
+  EXPECT_TRUE(HasLine(room, "room link 0")) << Joined(room);
+  EXPECT_TRUE(HasLine(room, "room logon-success rights=0 master=0"));
+  EXPECT_TRUE(HasLine(room, "room config tables=30 chairs=2 type=2 rule=0"));
+  EXPECT_TRUE(HasLine(room, "user enter 1001 张三 table=65535 chair=65535 status=1 score=52000"));
+  EXPECT_TRUE(HasLine(room, "table 2 locked=1 playing=0"));
+  EXPECT_TRUE(HasLine(room, "room finished"));
+  // The hundred-player room and the room that hides its users.
+  Result hundred = RunProgram("zenvo-tool", {"room", "--dir", dir, "wangwu", "ww123456", "16", "--seconds", "1"});
+  EXPECT_TRUE(HasLine(hundred, "room config tables=1 chairs=300 type=1 rule=16")) << Joined(hundred);
+}
+
+TEST(RoomToolTest, SeatsAreGivenOrRefusedByTheGameServer) {
+  std::unique_ptr<DevServer> server;
+  const std::string dir = RoomClientDirectory({"--bot-seconds", "0"}, server);
+  ASSERT_NE(server->port, 0) << test::FileText(server->err);
+  Result sit = RunProgram("zenvo-tool", {"room", "--dir", dir, "zhangsan", "zs123456", "4", "--sit", "5", "0",
+                                         "--seconds", "1"});
+  EXPECT_EQ(sit.exitCode, 0) << Joined(sit);
+  EXPECT_TRUE(HasLine(sit, "user status 1001 table=5 chair=0 status=2")) << Joined(sit);
+  EXPECT_TRUE(HasLine(sit, "game-client start ZenvoGobang.exe"));
+
+  struct Refusal {
+    std::vector<std::string> args;
+    std::string text;
+  };
+  const std::vector<Refusal> refusals = {
+      {{"zhaoliu", "zl123456", "2", "--sit", "1", "0"}, "您的游戏积分低于此房间的最低入座积分，不能入座！"},
+      {{"zhangsan", "zs123456", "4", "--sit", "2", "0", "--password", "4321"}, "桌子密码错误，请重新输入！"},
+  };
+  for (const Refusal& r : refusals) {
+    std::vector<std::string> args = {"room", "--dir", dir};
+    args.insert(args.end(), r.args.begin(), r.args.end());
+    args.insert(args.end(), {"--seconds", "1"});
+    Result refused = RunProgram("zenvo-tool", args);
+    EXPECT_TRUE(HasLine(refused, "request-failure " + r.text)) << Joined(refused);
+    EXPECT_FALSE(HasLineStarting(refused.lines, "game-client start")) << Joined(refused);
+    EXPECT_EQ(std::count_if(refused.lines.begin(), refused.lines.end(),
+                            [](const std::string& l) { return l.find(" status=2") != std::string::npos &&
+                                                              l.rfind("user status 100", 0) == 0; }),
+              0)
+        << Joined(refused);
+  }
+
+  // A chair taken by another player, and the chat line that reaches him.
+  const std::string lisiOut = test::ScratchDirectory() + "/lisi-room.out";
+  auto lisi = platform::Process::Start(
+      "/bin/sh", {"-c", "exec " + test::ShellQuote(test::ProgramBinDirectory() + "/zenvo-tool") + " room --dir " +
+                            test::ShellQuote(dir) + " lisi ls123456 4 --sit 7 0 --seconds 6 >" +
+                            test::ShellQuote(lisiOut) + " 2>/dev/null"});
+  ASSERT_TRUE(lisi);
+  for (int i = 0; i < 500 && test::FileText(lisiOut).find("user status 1002 table=7") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  Result taken = RunProgram("zenvo-tool", {"room", "--dir", dir, "zhangsan", "zs123456", "4", "--sit", "7", "0",
+                                           "--chat", "大家好", "--seconds", "1"});
+  EXPECT_TRUE(HasLine(taken, "request-failure 此位置已经有人了，请选择其他位置！")) << Joined(taken);
+  EXPECT_TRUE(HasLine(taken, "chat 1001 0 大家好")) << Joined(taken);
+  lisi->Wait(10000);
+  EXPECT_NE(test::FileText(lisiOut).find("chat 1001 0 大家好"), std::string::npos) << test::FileText(lisiOut);
+}
+
+TEST(RoomToolTest, BotsMoveWhileTheToolWatches) {
+  std::unique_ptr<DevServer> server;
+  const std::string dir = RoomClientDirectory({"--bot-seconds", "0.2"}, server);
+  ASSERT_NE(server->port, 0) << test::FileText(server->err);
+  Result room = RunProgram("zenvo-tool", {"room", "--dir", dir, "lisi", "ls123456", "4", "--seconds", "2"});
+  EXPECT_EQ(room.exitCode, 0) << Joined(room);
+  EXPECT_TRUE(HasLineStarting(room.lines, "user status 9004")) << Joined(room);
 }

@@ -266,13 +266,15 @@ class GameServerTest : public ::testing::Test {
     return BytesOf(request);
   }
 
-  static Bytes Chat(std::uint32_t sender, std::u16string_view text) {
-    ChatHead head{static_cast<std::uint16_t>(text.size()), 0x00FF00, sender, 0};
+  // The hall's chat request: the length counts the terminating zero.
+  static Bytes Chat(std::uint32_t userField, std::u16string_view text) {
+    ChatRequestHead head{static_cast<std::uint16_t>(text.size() + 1), 0x00FF00, userField};
     Bytes out = BytesOf(head);
     for (char16_t c : text) {
       out.push_back(static_cast<std::uint8_t>(c & 0xFF));
       out.push_back(static_cast<std::uint8_t>(c >> 8));
     }
+    out.insert(out.end(), {0, 0});
     return out;
   }
 
@@ -749,7 +751,7 @@ TEST_F(GameServerTest, ChatReachesEveryoneWithTheRealSender) {
   Start();
   auto zhangsan = Enter(kChessRoom, kZhangsan);
   auto lisi = Enter(kChessRoom, kLisi);
-  zhangsan->Send(3, 201, Chat(kLisi.userId, u"大家好"));  // pretends to be lisi
+  zhangsan->Send(3, 201, Chat(kLisi.userId, u"大家好"));  // a user field naming lisi changes nothing
   for (RoomClient* client : {zhangsan.get(), lisi.get()}) {
     const Packet* line = client->WaitFor(3, 201);
     ASSERT_NE(line, nullptr);
@@ -762,7 +764,7 @@ TEST_F(GameServerTest, ChatReachesEveryoneWithTheRealSender) {
   Bytes wrongLength = Chat(0, u"你好");
   wrongLength.push_back(0);
   Bytes tooLong = Chat(0, std::u16string(128, u'长'));
-  for (const Bytes& bad : {wrongLength, tooLong, Bytes(13, 0), Chat(0, u"")}) {
+  for (const Bytes& bad : {wrongLength, tooLong, Bytes(9, 0), Chat(0, u"")}) {
     zhangsan->Send(3, 201, bad);
   }
   zhangsan->Send(3, 201, Chat(0, u"再见"));

@@ -149,8 +149,8 @@ TEST(LoginWorldTest, ZenvoToolSignsInAgainstTheDemoWorld) {
                                 "link 0",
                                 "success userId=1001 gameId=800001 nickname=张三 score=52000 insure=100000 "
                                 "memberOrder=2",
-                                "catalogue types=3 kinds=12 nodes=3 pages=3 servers=15", "finished",
-                                "online-counts 15", "signed-in-today yes"}));
+                                "catalogue types=3 kinds=12 nodes=3 pages=3 servers=16", "finished",
+                                "online-counts 16", "signed-in-today yes"}));
 
   Result lisi = RunProgram("zenvo-tool", {"logon", "--dir", dir, "--remember", "lisi", "ls123456"});
   EXPECT_EQ(lisi.exitCode, 0);

@@ -58,7 +58,7 @@ class PlazaFrameServerTest : public ::testing::Test {
     ASSERT_TRUE(platform::PumpUntil(
         [&] {
           return m_login.Has("finish") && m_frame.IsWindowVisible() &&
-                 m_proxy->GetServerListData().GetGameServerCount() == 15;
+                 m_proxy->GetServerListData().GetGameServerCount() == 16;
         },
         5000));
   }
@@ -140,7 +140,7 @@ TEST_F(PlazaFrameServerTest, TheRoomTreeOfLandlordAndTheHallsPicture) {
                    element->FindSubControl("StartInfo")->GetText());
   }
   EXPECT_EQ(rows, (std::vector<std::string>{"斗地主新手场 0豆入座", "斗地主初级场 1000豆入座",
-                                            "斗地主高级场 20000豆入座"}));
+                                            "斗地主高级场 20000豆入座", "斗地主百人场 0豆入座"}));
   if (folder != nullptr) {
     ASSERT_TRUE(m_frame.SaveToPng(std::string(folder) + "/plaza-rooms.png"));
   }

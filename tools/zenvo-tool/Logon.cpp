@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "catalog/PlatformProxy.h"
-#include "catalog/RoomlessPlazaSink.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/MessageLoop.h"
@@ -18,86 +17,11 @@
 #include "shell/ParameterGlobal.h"
 #include "shell/PlatformConfig.h"
 #include "shell/PlatformEvent.h"
+#include "tools/zenvo-tool/ConsolePlaza.h"
 #include "tools/zenvo-tool/Subcommand.h"
 
 namespace zenvo::tool {
 namespace {
-
-void Line(const std::string& text) {
-  std::printf("%s\n", text.c_str());
-  std::fflush(stdout);
-}
-
-std::string Utf8(std::u16string_view text) {
-  return platform::Utf16ToUtf8(text);
-}
-
-// The hall frame and the login window in one: every event becomes a line.
-class ConsolePlaza final : public CRoomlessPlazaSink, public ILogonProxySink {
- public:
-  bool failed = false;
-  bool finished = false;
-
-  // ILogonProxySink
-  void OnLogonLink(int errorCode) override {
-    Line("link " + std::to_string(errorCode));
-    if (errorCode != 0) failed = true;
-  }
-  void OnLogonShut(std::uint8_t reason) override {
-    Line("shut " + std::to_string(reason));
-    failed = true;
-  }
-  void OnLogonSuccess(const tagGlobalUserData& user) override {
-    Line("success userId=" + std::to_string(user.userId) + " gameId=" + std::to_string(user.gameId) +
-         " nickname=" + Utf8(FixedText(user.nickname)) + " score=" + std::to_string(user.score) +
-         " insure=" + std::to_string(user.insureScore) + " memberOrder=" + std::to_string(user.memberOrder));
-  }
-  void OnLogonFailure(const LogonFailureReply& failure) override {
-    Line("failure " + std::to_string(failure.resultCode) + " " + Utf8(failure.message));
-    failed = true;
-  }
-  void OnLogonFinish(const tagLogonFinish&) override {
-    Line("finished");
-    finished = true;
-  }
-  void OnUpdateCheckResult(const std::uint8_t*, std::size_t) override {}
-
-  // IServerListDataSink
-  void OnCatalogFinished() override {
-    const CServerListData* data = CServerListData::Instance();
-    if (data == nullptr) return;
-    Line("catalogue types=" + std::to_string(data->GetGameTypeCount()) + " kinds=" +
-         std::to_string(data->GetGameKindCount()) + " nodes=" + std::to_string(data->GetGameNodeCount()) +
-         " pages=" + std::to_string(data->GetGamePageCount()) +
-         " servers=" + std::to_string(data->GetGameServerCount()));
-  }
-  void OnKindRoomsFinished(std::uint16_t) override {}
-  void OnOnlineCountsUpdated() override {
-    const CServerListData* data = CServerListData::Instance();
-    Line("online-counts " + std::to_string(data != nullptr ? data->GetGameServerCount() : 0));
-  }
-  void OnCatalogItemInserted(CGameListItem*) override {}
-  void OnCatalogItemUpdated(CGameListItem*) override {}
-  void OnCatalogItemDeleted(CGameListItem*) override {}
-
-
-  // IPlazaProxySink
-  void OnShowHall() override {}
-  void OnAllRoomsClosed() override {}
-  int ConfirmWithParent(platform::WindowHandle, std::u16string_view) override { return 0; }
-  int ConfirmBox(std::u16string_view) override { return 0; }
-  void MessageWithParent(platform::WindowHandle, std::u16string_view text, std::uint32_t) override {
-    Line("message " + Utf8(text));
-  }
-  void MessageBoxOp(std::u16string_view text, std::uint32_t) override { Line("message " + Utf8(text)); }
-  void RefreshUserPanel() override {}
-  void HideLoading() override {}
-  void OpenDownload(std::u16string_view, std::u16string_view, std::uint16_t, std::uint16_t) override {}
-  void ShowMainWindow(int) override {}
-  void EnterRoom(CGameServerItem*) override {}
-  tagLevelProgress* UpdateLevelProgress(tagLevelProgress* record) override { return record; }
-  void LeaveRoomView() override {}
-};
 
 std::optional<long> Number(const std::string& text, long low, long high) {
   char* end = nullptr;
@@ -187,26 +111,9 @@ int Logon(const std::vector<std::string>& args) {
   events.RegisterEventWnd(listener.Handle());
 
   CPlatformProxy proxy;
-  proxy.SetPlazaSink(&sink);
-  proxy.SetLoginSink(&sink);
-  if (!proxy.CreateProxyWindow()) return Fail("logon", "cannot create the hall controller's window");
-  if (!proxy.GetMissionLogon().LogonByAccount(platform::Utf8ToUtf16(words[0]),
-                                              platform::Utf8ToUtf16(words[1]), remember, automatic)) {
-    return Fail("logon", "cannot connect to the login server " + config.GetCurrentLoginServer() +
-                             "; is zenvo-devserver running?");
-  }
-
-  const std::uint64_t deadline = platform::NowMs() + static_cast<std::uint64_t>(seconds) * 1000;
-  auto done = [&] {
-    return sink.failed || (sink.finished && !proxy.GetMissionLogon().IsActive()) ||
-           platform::NowMs() >= deadline;
-  };
-  while (!done()) platform::PumpUntil(done, 100);
+  const int signedIn = SignInAndWait("logon", proxy, sink, config, words[0], words[1], remember, automatic, seconds);
   events.UnRegisterEventWnd(listener.Handle());
-  if (sink.failed) return 1;
-  if (!sink.finished || proxy.GetMissionLogon().IsActive()) {
-    return Fail("logon", "no answer from the login server within " + std::to_string(seconds) + " s");
-  }
+  if (signedIn != 0) return signedIn;
   Line(std::string("signed-in-today ") + (signedInToday.value_or(false) ? "yes" : "no"));
   return 0;
 }
@@ -219,4 +126,28 @@ const bool kRegistered =
                         Logon});
 
 }  // namespace
+
+int SignInAndWait(const std::string& command, CPlatformProxy& proxy, ConsolePlaza& sink, CPlatformConfig& config,
+                  const std::string& account, const std::string& password, bool remember, bool automatic,
+                  long seconds) {
+  proxy.SetPlazaSink(&sink);
+  proxy.SetLoginSink(&sink);
+  if (!proxy.CreateProxyWindow()) return Fail(command, "cannot create the hall controller's window");
+  if (!proxy.GetMissionLogon().LogonByAccount(platform::Utf8ToUtf16(account), platform::Utf8ToUtf16(password),
+                                              remember, automatic)) {
+    return Fail(command, "cannot connect to the login server " + config.GetCurrentLoginServer() +
+                             "; is zenvo-devserver running?");
+  }
+  const std::uint64_t deadline = platform::NowMs() + static_cast<std::uint64_t>(seconds) * 1000;
+  auto done = [&] {
+    return sink.failed || (sink.finished && !proxy.GetMissionLogon().IsActive()) || platform::NowMs() >= deadline;
+  };
+  while (!done()) platform::PumpUntil(done, 100);
+  if (sink.failed) return 1;
+  if (!sink.finished || proxy.GetMissionLogon().IsActive()) {
+    return Fail(command, "no answer from the login server within " + std::to_string(seconds) + " s");
+  }
+  return 0;
+}
+
 }  // namespace zenvo::tool

@@ -4,6 +4,7 @@
 #include "platform/Files.h"
 #include "platform/MessageLoop.h"
 #include "platform/Random.h"
+#include "room/ServerItemProxy.h"
 #include "shell/HallStartup.h"
 #include "toolkit/Manager.h"
 #include "windows/login/LoginWnd.h"
@@ -76,6 +77,7 @@ bool CHalvixApp::CreateWindows() {
   m_proxy = std::make_unique<CPlatformProxy>();
   m_frame = std::make_unique<CDuiPlazaFrame>();
   m_proxy->SetPlazaSink(m_frame->GetPlazaSink());
+  m_proxy->SetRoomSessionFactory(&CServerItemProxy::Create);
   if (!m_proxy->CreateProxyWindow()) return false;
   // The frame's window exists from now on, hidden until the sign-in has finished.
   if (!m_frame->CreateFrame()) return false;
