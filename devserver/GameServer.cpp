@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "devserver/GobangGame.h"
 #include "devserver/RoomPackets.h"
 #include "platform/Clock.h"
 #include "platform/TextCodec.h"
@@ -53,6 +54,7 @@ std::string Describe(const std::u16string& nickname, std::uint32_t userId) {
 
 GameServer::GameServer(LoginWorld world, GameServerOptions options)
     : m_world(std::move(world)), m_options(std::move(options)) {
+  if (m_options.games.count(kGobangKind) == 0) m_options.games[kGobangKind] = GobangGame::Factory();
   const double botSeconds = m_options.botSeconds.value_or(m_world.botSeconds);
   RoomEvents& events = *this;
   for (const WorldRoom& settings : m_world.rooms) {
@@ -394,6 +396,16 @@ void GameServer::OnTableStatus(GameRoom& room, std::uint16_t table) {
   Log("room " + std::to_string(room.Id()) + " table " + std::to_string(table) +
       (room.IsLocked(table) ? " locked" : " open") + (room.IsPlaying(table) ? " playing" : " waiting"));
   Broadcast(*SlotOf(room.Id()), kMainStatus, kSubTableStatus, TableStatusPayload(room, table));
+}
+
+void GameServer::OnUserScore(GameRoom& room, const RoomUser& user) {
+  Log("room " + std::to_string(room.Id()) + " user " + std::to_string(user.userId) + " score " +
+      std::to_string(user.score.lScore));
+  UserScoreRecord record{user.userId, user.score};
+  record.score.lLoveLiness = MatchMarkerOf(room, user);
+  Payload payload(sizeof record);
+  std::memcpy(payload.data(), &record, sizeof record);
+  Broadcast(*SlotOf(room.Id()), kMainUser, kSubUserScore, payload);
 }
 
 void GameServer::SendToUser(GameRoom& room, std::uint32_t userId, std::uint16_t mainCommand,
