@@ -55,7 +55,6 @@ enum class IllegalReason : std::uint8_t {
   kOccupied = 2,     // a stone is there already
   kNotYourTurn = 3,  // the other player is to move
   kNotPlaying = 4,   // no game is running at the table
-  kLookOn = 5,       // a looker-on cannot move
 };
 
 // GameEndRecord::cbReason.

@@ -44,8 +44,6 @@ QString IllegalText(std::uint8_t reason) {
       return QStringLiteral("还没轮到您落子。");
     case IllegalReason::kNotPlaying:
       return QStringLiteral("游戏还没有开始。");
-    case IllegalReason::kLookOn:
-      return QStringLiteral("旁观时不能落子。");
   }
   return QStringLiteral("这一步不能走。");
 }
