@@ -273,7 +273,9 @@ void GobangGame::JoinBot() {
       ++players;
     }
   }
-  if (players == 1 && emptyChair != kNoChair) m_host.SeatBot(m_table, emptyChair);
+  // No bot to spare right now: he waits on, and another one is looked for a little later.
+  if (players == 1 && emptyChair != kNoChair && !m_host.SeatBot(m_table, emptyChair))
+    m_joinTimer.start(static_cast<int>(std::lround(std::max(1.0, m_settings.botJoinSeconds) * 1000)));
 }
 
 }  // namespace zenvo::devserver

@@ -84,8 +84,9 @@ class FakeHost : public TableGameHost {
   }
   bool SeatBot(std::uint16_t, std::uint16_t chair) override {
     log.push_back("seat bot " + std::to_string(chair));
-    return true;
+    return botToSpare;
   }
+  bool botToSpare = true;
   void ChangeScore(std::uint16_t, std::uint16_t chair, std::int64_t change, Outcome outcome) override {
     const char* what = outcome == Outcome::kWin ? "win" : outcome == Outcome::kLoss ? "loss" : "draw";
     log.push_back("score " + std::to_string(chair) + " " + std::to_string(change) + " " + what);
@@ -361,8 +362,14 @@ TEST_F(GobangGameTest, ALonePlayerGetsABotAfterTheWait) {
   host.users[1] = 0;
   game.OnSeatsChanged();
   EXPECT_TRUE(game.BotJoinDue());
+  host.botToSpare = false;
   game.JoinBot();
   EXPECT_EQ(host.log, std::vector<std::string>{"seat bot 1"});
+  EXPECT_TRUE(game.BotJoinDue()) << "no bot to spare: it looks again later";
+  host.botToSpare = true;
+  game.JoinBot();
+  EXPECT_EQ(host.log, (std::vector<std::string>{"seat bot 1", "seat bot 1"}));
+  EXPECT_FALSE(game.BotJoinDue());
 
   // Two players, or nobody: no bot is called.
   host.log.clear();
