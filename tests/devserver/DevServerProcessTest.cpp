@@ -5,6 +5,7 @@
 #include <chrono>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -229,4 +230,42 @@ TEST(RoomToolTest, BotsMoveWhileTheToolWatches) {
   Result room = RunProgram("zenvo-tool", {"room", "--dir", dir, "lisi", "ls123456", "4", "--seconds", "2"});
   EXPECT_EQ(room.exitCode, 0) << Joined(room);
   EXPECT_TRUE(HasLineStarting(room.lines, "user status 9004")) << Joined(room);
+}
+
+// Two players at one 五子棋 table play each other through two real game clients: the hall's
+// bridge relays every move both ways, the server ends the game and changes both scores, and
+// the clients end with the rooms.
+TEST(RoomToolTest, TwoPlayersPlayAGameOfGobangThroughTheirGameClients) {
+  std::unique_ptr<DevServer> server;
+  const std::string dir = RoomClientDirectory({"--bot-seconds", "0"}, server);
+  ASSERT_NE(server->port, 0) << test::FileText(server->err);
+  std::filesystem::copy_file(test::ProgramBinDirectory() + "/ZenvoGobang", dir + "/ZenvoGobang.exe",
+                             std::filesystem::copy_options::overwrite_existing);
+  setenv("ZENVO_GAME_AUTOPLAY", "1", 1);
+  setenv("ZENVO_GAME_AUTOPLAY_DELAY_MS", "20", 1);
+  const std::string lisiOut = test::ScratchDirectory() + "/lisi-gobang.out";
+  auto lisi = platform::Process::Start(
+      "/bin/sh", {"-c", "exec " + test::ShellQuote(test::ProgramBinDirectory() + "/zenvo-tool") + " room --dir " +
+                            test::ShellQuote(dir) + " lisi ls123456 4 --sit 6 1 --seconds 10 >" +
+                            test::ShellQuote(lisiOut) + " 2>/dev/null"});
+  ASSERT_TRUE(lisi);
+  Result zhangsan = RunProgram("zenvo-tool", {"room", "--dir", dir, "zhangsan", "zs123456", "4", "--sit", "6", "0",
+                                              "--seconds", "10"});
+  lisi->Wait(30000);
+  unsetenv("ZENVO_GAME_AUTOPLAY");
+  unsetenv("ZENVO_GAME_AUTOPLAY_DELAY_MS");
+  const std::string lisiText = test::FileText(lisiOut);
+  EXPECT_EQ(zhangsan.exitCode, 0) << Joined(zhangsan);
+  EXPECT_TRUE(HasLine(zhangsan, "game-client start ZenvoGobang.exe")) << Joined(zhangsan);
+  EXPECT_TRUE(HasLine(zhangsan, "game-client ready"));
+  EXPECT_NE(lisiText.find("game-client ready"), std::string::npos) << lisiText;
+  // Both were playing, and the game ended with one score up by 20 and the other down by 20.
+  EXPECT_TRUE(HasLine(zhangsan, "user status 1001 table=6 chair=0 status=5")) << Joined(zhangsan);
+  const bool zhangsanWon = HasLine(zhangsan, "user score 1001 score=52020") && HasLine(zhangsan, "user score 1002 score=780");
+  const bool lisiWon = HasLine(zhangsan, "user score 1001 score=51980") && HasLine(zhangsan, "user score 1002 score=820");
+  EXPECT_TRUE(zhangsanWon || lisiWon) << Joined(zhangsan);
+  // No game client outlives its room.
+  // (The bracket keeps pgrep from finding its own shell.)
+  const std::string stillRunning = "pgrep -f " + test::ShellQuote(dir + "/[Z]envoGobang") + " >/dev/null";
+  EXPECT_NE(std::system(stillRunning.c_str()), 0);
 }
