@@ -103,7 +103,7 @@ class FakeLevels final : public IGameLevelParser {
   std::uint16_t GetUserLevel(const IClientUserItem*) const override { return 0; }
   std::uint16_t GetLevels(tagLevelDescribe* out, std::uint16_t capacity) const override {
     if (capacity < levels.size()) return 0;
-    std::memcpy(out, levels.data(), levels.size() * sizeof(tagLevelDescribe));
+    if (!levels.empty()) std::memcpy(out, levels.data(), levels.size() * sizeof(tagLevelDescribe));
     return static_cast<std::uint16_t>(levels.size());
   }
   bool SetLevels(const tagLevelDescribe*, std::uint16_t) override { return false; }

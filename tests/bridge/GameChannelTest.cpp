@@ -162,7 +162,7 @@ TEST_F(GameChannelTest, RegistersAndReadsTheConfigurationSequence) {
   EXPECT_EQ(m_channel.Levels()[2].score, 200);
   EXPECT_EQ(m_channel.Levels()[2].name, u"级别C");
   ASSERT_EQ(m_channel.Properties().size(), 2u);
-  EXPECT_EQ(m_channel.Properties()[1].cbData[37], 9);
+  EXPECT_EQ(+m_channel.Properties()[1].cbData[37], 9);
   EXPECT_EQ(m_channel.ServerInfo().tableId, 5);
   EXPECT_EQ(m_channel.ServerInfo().serverName, u"测试房间");
   ASSERT_EQ(m_channel.Users().size(), 3u);

@@ -303,10 +303,10 @@ Entered ReadEnter(const Packet& packet) {
     ExtensionHead head;
     std::memcpy(&head, packet.payload.data() + at, sizeof head);
     at += sizeof head;
-    EXPECT_LE(at + head.wDataSize, packet.payload.size());
+    EXPECT_LE(at + +head.wDataSize, packet.payload.size());
     if (at + head.wDataSize > packet.payload.size()) break;
     const std::u16string text = ReadWireText(packet.payload.data() + at, head.wDataSize / 2);
-    EXPECT_EQ((text.size() + 1) * 2, head.wDataSize) << "the size counts the terminating zero";
+    EXPECT_EQ((text.size() + 1) * 2, +head.wDataSize) << "the size counts the terminating zero";
     e.texts[head.wDataType] = text;
     at += head.wDataSize;
   }
@@ -333,34 +333,34 @@ TEST_F(GameServerTest, LogonSendsTheRoomInOrder) {
   EXPECT_EQ(got[1].payload, Bytes{0});      // no columns
   ASSERT_EQ(got[2].payload.size(), 10u);
   const auto config = got[2].As<RoomConfigRecord>();
-  EXPECT_EQ(config.wTableCount, 30);
-  EXPECT_EQ(config.wChairCount, 2);
-  EXPECT_EQ(config.wServerType, 2);  // levels from the game's own GameLevel.ini
-  EXPECT_EQ(config.dwServerRule, 0u);
+  EXPECT_EQ(+config.wTableCount, 30);
+  EXPECT_EQ(+config.wChairCount, 2);
+  EXPECT_EQ(+config.wServerType, 2);  // levels from the game's own GameLevel.ini
+  EXPECT_EQ(+config.dwServerRule, 0u);
   EXPECT_EQ(got[3].payload, Bytes{0});  // no properties
 
   std::set<std::uint32_t> ids;
   for (std::size_t i = 5; i < 5 + users; ++i) {
     const Entered e = ReadEnter(got[i]);
     ids.insert(e.record.dwUserID);
-    EXPECT_EQ(e.record.cbUserStatus, kUserStatusFree);
-    EXPECT_EQ(e.record.wTableID, kInvalidTable);
-    EXPECT_EQ(e.record.wChairID, kInvalidChair);
+    EXPECT_EQ(+e.record.cbUserStatus, kUserStatusFree);
+    EXPECT_EQ(+e.record.wTableID, kInvalidTable);
+    EXPECT_EQ(+e.record.wChairID, kInvalidChair);
     EXPECT_FALSE(e.texts.at(10).empty());
     EXPECT_EQ(e.texts.count(11), 0u);  // no group: no group name
     EXPECT_EQ(e.texts.count(12), 1u);
     if (e.record.dwUserID == kZhangsan.userId) {
-      EXPECT_EQ(e.record.dwGameID, 800001u);
-      EXPECT_EQ(e.record.wFaceID, 3);
-      EXPECT_EQ(e.record.cbMemberOrder, 2);
-      EXPECT_EQ(e.record.score.lScore, 52000);
-      EXPECT_EQ(e.record.score.lInsure, 100000);
+      EXPECT_EQ(+e.record.dwGameID, 800001u);
+      EXPECT_EQ(+e.record.wFaceID, 3);
+      EXPECT_EQ(+e.record.cbMemberOrder, 2);
+      EXPECT_EQ(+e.record.score.lScore, 52000);
+      EXPECT_EQ(+e.record.score.lInsure, 100000);
       EXPECT_EQ(e.texts.at(10), U16("张三"));
       EXPECT_EQ(e.texts.at(12), U16("象棋爱好者，以棋会友"));
-      EXPECT_EQ(e.record.score.lLoveLiness, 0);  // not a match room
+      EXPECT_EQ(+e.record.score.lLoveLiness, 0);  // not a match room
     } else {
-      EXPECT_GE(e.record.dwUserID, kBotUserIdBase + kGobangRoom * kBotIdsPerRoom);
-      EXPECT_LE(e.record.wFaceID, 12);
+      EXPECT_GE(+e.record.dwUserID, kBotUserIdBase + kGobangRoom * kBotIdsPerRoom);
+      EXPECT_LE(+e.record.wFaceID, 12);
     }
   }
   EXPECT_EQ(ids.size(), users);
@@ -402,10 +402,10 @@ TEST_F(GameServerTest, RoomConfigurationFollowsTheWorld) {
     }
     ASSERT_TRUE(config && self);
     const auto record = config->As<RoomConfigRecord>();
-    EXPECT_EQ(record.wTableCount, c.tables);
-    EXPECT_EQ(record.wChairCount, c.chairs);
-    EXPECT_EQ(record.wServerType, c.type);
-    EXPECT_EQ(record.dwServerRule, c.rule);
+    EXPECT_EQ(+record.wTableCount, c.tables);
+    EXPECT_EQ(+record.wChairCount, c.chairs);
+    EXPECT_EQ(+record.wServerType, c.type);
+    EXPECT_EQ(+record.dwServerRule, c.rule);
     EXPECT_EQ(self->As<UserEnterRecord>().score.lLoveLiness != 0, c.matchMarker);
   }
 }
@@ -465,8 +465,8 @@ TEST_F(GameServerTest, OtherClientsSeeAUserEnterAndLeave) {
   const Packet* left = zhangsan->WaitForStatus(kLisi.userId);
   ASSERT_NE(left, nullptr);
   const auto status = left->As<UserStatusRecord>();
-  EXPECT_EQ(status.cbUserStatus, kUserStatusNone);
-  EXPECT_EQ(status.wTableID, kInvalidTable);
+  EXPECT_EQ(+status.cbUserStatus, kUserStatusNone);
+  EXPECT_EQ(+status.wTableID, kInvalidTable);
   EXPECT_EQ(m_handler->FindRoom(kChessRoom)->FindUser(kLisi.userId), nullptr);
 }
 
@@ -502,9 +502,9 @@ TEST_F(GameServerTest, SittingDownIsBroadcastAndATakenSeatRefused) {
     const Packet* sat = client->WaitForStatus(kZhangsan.userId);
     ASSERT_NE(sat, nullptr);
     const auto status = sat->As<UserStatusRecord>();
-    EXPECT_EQ(status.wTableID, 5);
-    EXPECT_EQ(status.wChairID, 1);
-    EXPECT_EQ(status.cbUserStatus, kUserStatusSit);
+    EXPECT_EQ(+status.wTableID, 5);
+    EXPECT_EQ(+status.wChairID, 1);
+    EXPECT_EQ(+status.cbUserStatus, kUserStatusSit);
   }
   lisi->Send(3, 3, SitRequest(5, 1));
   const Packet* refused = lisi->WaitFor(3, 103);
@@ -661,9 +661,9 @@ TEST_F(GameServerTest, AnyChairOfAHundredPlayerTableIsChosenByTheServer) {
   const Packet* sat = zhangsan->WaitForStatus(kLisi.userId);
   ASSERT_NE(sat, nullptr);
   const auto status = sat->As<UserStatusRecord>();
-  EXPECT_EQ(status.wTableID, 0);
-  EXPECT_EQ(status.wChairID, 1);  // the first free chair; never the virtual one
-  EXPECT_EQ(status.cbUserStatus, kUserStatusSit);
+  EXPECT_EQ(+status.wTableID, 0);
+  EXPECT_EQ(+status.wChairID, 1);  // the first free chair; never the virtual one
+  EXPECT_EQ(+status.cbUserStatus, kUserStatusSit);
 }
 
 TEST_F(GameServerTest, AHiddenRoomSeatsItsPlayersItself) {
@@ -903,7 +903,7 @@ TEST(RoomBotsTest, BotsAreMadeFromTheRoom) {
     EXPECT_EQ(bots[i].userId, 900000u + 7 * 100 + i);
     EXPECT_TRUE(bots[i].bot);
     EXPECT_LE(bots[i].faceId, 12);
-    EXPECT_GE(bots[i].score.lScore, 1000);
+    EXPECT_GE(+bots[i].score.lScore, 1000);
     names.insert(bots[i].nickname);
     members += bots[i].memberOrder != 0 ? 1 : 0;
   }
@@ -911,7 +911,7 @@ TEST(RoomBotsTest, BotsAreMadeFromTheRoom) {
   EXPECT_EQ(names.count(u"棋乐无穷"), 1u);
   EXPECT_GT(members, 0);
   EXPECT_LT(members, 25);
-  EXPECT_EQ(RoomBots::MakeBots(room, 3)[9].score.lScore, bots[9].score.lScore);  // the seed decides
+  EXPECT_EQ(+RoomBots::MakeBots(room, 3)[9].score.lScore, +bots[9].score.lScore);  // the seed decides
 }
 
 TEST_F(GameServerTest, OperatorCommandsReachTheRoom) {
@@ -927,9 +927,9 @@ TEST_F(GameServerTest, OperatorCommandsReachTheRoom) {
     const Packet* message = client->WaitFor(1000, 1);
     ASSERT_NE(message, nullptr);
     const auto head = message->As<SystemMessageHead>();
-    EXPECT_EQ(head.wType, 0x0101);
-    EXPECT_EQ(message->payload.size(), 4u + 2 * head.wLength);
-    EXPECT_EQ(ReadWireText(message->payload.data() + 4, head.wLength), U16("服务器将于 十分钟后 维护"));
+    EXPECT_EQ(+head.wType, 0x0101);
+    EXPECT_EQ(message->payload.size(), 4u + 2 * +head.wLength);
+    EXPECT_EQ(ReadWireText(message->payload.data() + 4, +head.wLength), U16("服务器将于 十分钟后 维护"));
   }
   EXPECT_TRUE(other->Settle().empty());  // another room hears nothing
 

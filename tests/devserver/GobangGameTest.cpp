@@ -133,10 +133,10 @@ TEST_F(GobangGameTest, BothReadyStartsAGameWithBlackOnChairZeroAndThirtySeconds)
   ASSERT_TRUE(sent[0].Is(cmd::kMainFrame, cmd::kSubGameStatus));
   EXPECT_EQ(sent[0].to, kTableWide);
   const auto waiting = sent[0].As<GameStatusRecord>();
-  EXPECT_EQ(waiting.cbStatus, kStatusWaiting);
-  EXPECT_EQ(waiting.cbReady[0], 1);
-  EXPECT_EQ(waiting.cbReady[1], 0);
-  EXPECT_EQ(waiting.wBlackChair, kNoChair);
+  EXPECT_EQ(+waiting.cbStatus, kStatusWaiting);
+  EXPECT_EQ(+waiting.cbReady[0], 1);
+  EXPECT_EQ(+waiting.cbReady[1], 0);
+  EXPECT_EQ(+waiting.wBlackChair, kNoChair);
 
   Ready(1);
   ASSERT_TRUE(game.Running());
@@ -144,9 +144,9 @@ TEST_F(GobangGameTest, BothReadyStartsAGameWithBlackOnChairZeroAndThirtySeconds)
   ASSERT_EQ(sent.size(), 1u);
   ASSERT_TRUE(sent[0].Is(cmd::kMainGame, cmd::kSubGameStart));
   const auto start = sent[0].As<GameStartRecord>();
-  EXPECT_EQ(start.wBlackChair, 0);
-  EXPECT_EQ(start.wFirstChair, 0);
-  EXPECT_EQ(start.wMoveSeconds, 30);
+  EXPECT_EQ(+start.wBlackChair, 0);
+  EXPECT_EQ(+start.wFirstChair, 0);
+  EXPECT_EQ(+start.wMoveSeconds, 30);
   EXPECT_EQ(game.CurrentChair(), 0);
   EXPECT_EQ(game.TimeLeft(), 30);
 }
@@ -164,11 +164,11 @@ TEST_F(GobangGameTest, FiveInARowEndsTheGameAndMovesTheScore) {
     ASSERT_TRUE(sent[i].Is(cmd::kMainGame, cmd::kSubMoveMade)) << i;
     EXPECT_EQ(sent[i].to, kTableWide);
     const auto made = sent[i].As<MoveMadeRecord>();
-    EXPECT_EQ(made.wChair, i % 2);
-    EXPECT_EQ(made.cbX, 3 + i / 2);
-    EXPECT_EQ(made.cbY, i % 2 == 0 ? 7 : 9);
-    EXPECT_EQ(made.wNextChair, (i + 1) % 2);
-    EXPECT_EQ(made.wTimeLeft, 30);
+    EXPECT_EQ(+made.wChair, i % 2);
+    EXPECT_EQ(+made.cbX, 3 + i / 2);
+    EXPECT_EQ(+made.cbY, i % 2 == 0 ? 7 : 9);
+    EXPECT_EQ(+made.wNextChair, (i + 1) % 2);
+    EXPECT_EQ(+made.wTimeLeft, 30);
   }
   EXPECT_TRUE(host.log.empty());
 
@@ -177,24 +177,24 @@ TEST_F(GobangGameTest, FiveInARowEndsTheGameAndMovesTheScore) {
   sent = host.Take();
   ASSERT_EQ(sent.size(), 3u);
   const auto last = sent[0].As<MoveMadeRecord>();
-  EXPECT_EQ(last.wChair, 0);
-  EXPECT_EQ(last.wNextChair, kNoChair);
-  EXPECT_EQ(last.wTimeLeft, 0);
+  EXPECT_EQ(+last.wChair, 0);
+  EXPECT_EQ(+last.wNextChair, kNoChair);
+  EXPECT_EQ(+last.wTimeLeft, 0);
   ASSERT_TRUE(sent[1].Is(cmd::kMainGame, cmd::kSubGameEnd));
   const auto end = sent[1].As<GameEndRecord>();
-  EXPECT_EQ(end.cbReason, static_cast<std::uint8_t>(EndReason::kFive));
-  EXPECT_EQ(end.wWinnerChair, 0);
-  EXPECT_EQ(end.lScoreChange[0], 20);
-  EXPECT_EQ(end.lScoreChange[1], -20);
+  EXPECT_EQ(+end.cbReason, static_cast<std::uint8_t>(EndReason::kFive));
+  EXPECT_EQ(+end.wWinnerChair, 0);
+  EXPECT_EQ(+end.lScoreChange[0], 20);
+  EXPECT_EQ(+end.lScoreChange[1], -20);
   // The scores move before the table stops; then everybody sees the table waiting.
   EXPECT_EQ(host.log, (std::vector<std::string>{"score 0 20 win", "score 1 -20 loss", "end game"}));
   ASSERT_TRUE(sent[2].Is(cmd::kMainFrame, cmd::kSubGameStatus));
   const auto status = sent[2].As<GameStatusRecord>();
-  EXPECT_EQ(status.cbStatus, kStatusWaiting);
-  EXPECT_EQ(status.wMoveCount, 9);
-  EXPECT_EQ(status.cbLastX, 7);
-  EXPECT_EQ(status.cbBoard[7 * 15 + 5], kCellBlack);
-  EXPECT_EQ(status.cbBoard[9 * 15 + 5], kCellWhite);
+  EXPECT_EQ(+status.cbStatus, kStatusWaiting);
+  EXPECT_EQ(+status.wMoveCount, 9);
+  EXPECT_EQ(+status.cbLastX, 7);
+  EXPECT_EQ(+status.cbBoard[7 * 15 + 5], kCellBlack);
+  EXPECT_EQ(+status.cbBoard[9 * 15 + 5], kCellWhite);
 
   // The next game gives black to chair 1.
   StartBoth();
@@ -228,9 +228,9 @@ TEST_F(GobangGameTest, IllegalMovesAreAnsweredToTheMoverAlone) {
     EXPECT_EQ(sent[0].to, c.chair);
     ASSERT_TRUE(sent[0].Is(cmd::kMainGame, cmd::kSubIllegalMove));
     const auto refused = sent[0].As<IllegalMoveRecord>();
-    EXPECT_EQ(refused.cbReason, static_cast<std::uint8_t>(c.reason));
-    EXPECT_EQ(refused.cbX, c.payload[0]);
-    EXPECT_EQ(refused.cbY, c.payload[1]);
+    EXPECT_EQ(+refused.cbReason, static_cast<std::uint8_t>(c.reason));
+    EXPECT_EQ(+refused.cbX, c.payload[0]);
+    EXPECT_EQ(+refused.cbY, c.payload[1]);
   }
   // Records of the wrong size, and moves of lookers-on, get no answer at all.
   for (const Bytes& bad : {Bytes{}, Bytes{1}, Bytes{1, 2, 3}}) Command(1, cmd::kMainGame, cmd::kSubMove, bad);
@@ -258,10 +258,10 @@ TEST_F(GobangGameTest, GivingUpLetsTheOtherWin) {
   const auto sent = host.Take();
   ASSERT_GE(sent.size(), 1u);
   const auto end = sent[0].As<GameEndRecord>();
-  EXPECT_EQ(end.cbReason, static_cast<std::uint8_t>(EndReason::kGiveUp));
-  EXPECT_EQ(end.wWinnerChair, 1);
-  EXPECT_EQ(end.lScoreChange[0], -20);
-  EXPECT_EQ(end.lScoreChange[1], 20);
+  EXPECT_EQ(+end.cbReason, static_cast<std::uint8_t>(EndReason::kGiveUp));
+  EXPECT_EQ(+end.wWinnerChair, 1);
+  EXPECT_EQ(+end.lScoreChange[0], -20);
+  EXPECT_EQ(+end.lScoreChange[1], 20);
   EXPECT_EQ(host.log, (std::vector<std::string>{"score 0 -20 loss", "score 1 20 win", "end game"}));
 }
 
@@ -285,9 +285,9 @@ TEST_F(GobangGameTest, RunningOutOfTimeLosesAfterAWarning) {
   sent = host.Take();
   ASSERT_GE(sent.size(), 1u);
   const auto end = sent[0].As<GameEndRecord>();
-  EXPECT_EQ(end.cbReason, static_cast<std::uint8_t>(EndReason::kTimeOut));
-  EXPECT_EQ(end.wWinnerChair, 0);
-  EXPECT_EQ(end.lScoreChange[0], 20);
+  EXPECT_EQ(+end.cbReason, static_cast<std::uint8_t>(EndReason::kTimeOut));
+  EXPECT_EQ(+end.wWinnerChair, 0);
+  EXPECT_EQ(+end.lScoreChange[0], 20);
   game.Tick();
   EXPECT_TRUE(host.Take().empty());
 }
@@ -309,10 +309,10 @@ TEST_F(GobangGameTest, StopInTheMiddleTellsTheTableOnceAndThenNothingMore) {
   auto sent = host.Take();
   ASSERT_EQ(sent.size(), 1u);
   const auto end = sent[0].As<GameEndRecord>();
-  EXPECT_EQ(end.cbReason, static_cast<std::uint8_t>(EndReason::kPlayerLeft));
-  EXPECT_EQ(end.wWinnerChair, kNoChair);
-  EXPECT_EQ(end.lScoreChange[0], 0);
-  EXPECT_EQ(end.lScoreChange[1], 0);
+  EXPECT_EQ(+end.cbReason, static_cast<std::uint8_t>(EndReason::kPlayerLeft));
+  EXPECT_EQ(+end.wWinnerChair, kNoChair);
+  EXPECT_EQ(+end.lScoreChange[0], 0);
+  EXPECT_EQ(+end.lScoreChange[1], 0);
   EXPECT_TRUE(host.log.empty()) << "no score moves when a player leaves";
 
   game.Stop();
@@ -348,7 +348,7 @@ TEST_F(GobangGameTest, ABotPlaysItsChairToTheEnd) {
                                 [](const Sent& s) { return s.Is(cmd::kMainGame, cmd::kSubGameEnd); });
   ASSERT_NE(end, sent.end());
   const auto record = end->As<GameEndRecord>();
-  EXPECT_NE(record.cbReason, static_cast<std::uint8_t>(EndReason::kPlayerLeft));
+  EXPECT_NE(+record.cbReason, static_cast<std::uint8_t>(EndReason::kPlayerLeft));
   int botMoves = 0;
   for (const Sent& s : sent) {
     if (s.Is(cmd::kMainGame, cmd::kSubMoveMade) && s.As<MoveMadeRecord>().wChair == 1) ++botMoves;
@@ -393,11 +393,11 @@ TEST_F(GobangGameTest, ALookerOnAsksForThePosition) {
   ASSERT_EQ(sent.size(), 1u);
   ASSERT_TRUE(sent[0].Is(cmd::kMainFrame, cmd::kSubGameStatus));
   const auto status = sent[0].As<GameStatusRecord>();
-  EXPECT_EQ(status.cbStatus, kStatusPlaying);
-  EXPECT_EQ(status.wCurrentChair, 1);
-  EXPECT_EQ(status.wBlackChair, 0);
-  EXPECT_EQ(status.cbBoard[5 * 15 + 4], kCellBlack);
-  EXPECT_EQ(status.wMoveCount, 1);
+  EXPECT_EQ(+status.cbStatus, kStatusPlaying);
+  EXPECT_EQ(+status.wCurrentChair, 1);
+  EXPECT_EQ(+status.wBlackChair, 0);
+  EXPECT_EQ(+status.cbBoard[5 * 15 + 4], kCellBlack);
+  EXPECT_EQ(+status.wMoveCount, 1);
   EXPECT_TRUE(game.Running());
 }
 
@@ -474,12 +474,12 @@ TEST(GobangRoomTest, TheTableStartsOnReadyAndTheScoresReachTheRoom) {
   EXPECT_FALSE(room.IsPlaying(0));
   ASSERT_EQ(events.scores.size(), 2u);
   EXPECT_EQ(events.scores[0].first, 1u);
-  EXPECT_EQ(events.scores[0].second.lScore, 120);
-  EXPECT_EQ(events.scores[0].second.dwWinCount, 1u);
+  EXPECT_EQ(+events.scores[0].second.lScore, 120);
+  EXPECT_EQ(+events.scores[0].second.dwWinCount, 1u);
   EXPECT_EQ(events.scores[1].first, 2u);
-  EXPECT_EQ(events.scores[1].second.lScore, 480);
-  EXPECT_EQ(events.scores[1].second.dwLostCount, 1u);
-  EXPECT_EQ(room.FindUser(1)->score.lScore, 120);
+  EXPECT_EQ(+events.scores[1].second.lScore, 480);
+  EXPECT_EQ(+events.scores[1].second.dwLostCount, 1u);
+  EXPECT_EQ(+room.FindUser(1)->score.lScore, 120);
   EXPECT_EQ(room.FindUser(1)->status, kUserStatusSit);
   EXPECT_EQ(room.FindUser(2)->status, kUserStatusSit);
 

@@ -643,7 +643,7 @@ TEST(GobangProgramTest, PlaysAWholeGameOnItsOwnAgainstABotThroughTheHall) {
   EXPECT_TRUE(record.cbReason == static_cast<std::uint8_t>(EndReason::kFive) ||
               record.cbReason == static_cast<std::uint8_t>(EndReason::kBoardFull))
       << int(record.cbReason);
-  EXPECT_EQ(hall.me.score.lScore, 860 + record.lScoreChange[0]);
+  EXPECT_EQ(+hall.me.score.lScore, 860 + +record.lScoreChange[0]);
 
   // The client drew the game and its result.
   const std::string result = snapshots + "/ZenvoGobang-result.png";

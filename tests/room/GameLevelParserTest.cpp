@@ -334,11 +334,11 @@ TEST(GameLevelParserTest, GetLevelsWritesNothingWhenTheTableDoesNotFit) {
   std::memset(buffer.data(), 0xEE, buffer.size() * sizeof(tagLevelDescribe));
   EXPECT_EQ(parser.GetLevels(buffer.data(), 10), 0);
   for (const tagLevelDescribe& level : buffer)
-    EXPECT_EQ(level.lLevelScore, static_cast<std::int32_t>(0xEEEEEEEE));
+    EXPECT_EQ(+level.lLevelScore, static_cast<std::int32_t>(0xEEEEEEEE));
   EXPECT_EQ(parser.GetLevels(buffer.data(), 17), 0);
   EXPECT_EQ(parser.GetLevels(nullptr, 18), 0);
   EXPECT_EQ(parser.GetLevels(buffer.data(), 18), 18);
-  EXPECT_EQ(buffer[17].lLevelScore, 1000000000);
+  EXPECT_EQ(+buffer[17].lLevelScore, 1000000000);
 
   CGameLevelParser empty;
   EXPECT_EQ(empty.GetLevels(buffer.data(), 0), 0);

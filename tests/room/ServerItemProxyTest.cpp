@@ -37,17 +37,17 @@ TEST(RoomSessionTest, EnteringBuildsTablesUsersAndJoinsTheOpenRooms) {
   EXPECT_EQ(stage.user->score, 5000);
   EXPECT_EQ(stage.proxy->FindRoom(kRoomServerId), room);
   EXPECT_EQ(stage.proxy->GetEnteringRoom(), nullptr);
-  EXPECT_EQ(stage.proxy->GetServerListData().FindGameServer(kRoomServerId)->GetRecord().onlineCount, 2u);
+  EXPECT_EQ(+stage.proxy->GetServerListData().FindGameServer(kRoomServerId)->GetRecord().onlineCount, 2u);
   // The room logon names the room and the user with his digest; the rules follow the logon.
   auto logons = stage.ReceivedOf(room_cmd::kMainLogon, room_cmd::kSubLogonRequest);
   ASSERT_EQ(logons.size(), 1u);
   ASSERT_EQ(logons[0].payload.size(), sizeof(RoomLogonRecord));
   RoomLogonRecord logon;
   std::memcpy(&logon, logons[0].payload.data(), sizeof logon);
-  EXPECT_EQ(logon.wServerID, kRoomServerId);
-  EXPECT_EQ(logon.dwUserID, kLocalUserId);
-  EXPECT_EQ(logon.wKindID, kRoomKindId);
-  EXPECT_NE(logon.dwProcessVersion, 0u);
+  EXPECT_EQ(+logon.wServerID, kRoomServerId);
+  EXPECT_EQ(+logon.dwUserID, kLocalUserId);
+  EXPECT_EQ(+logon.wKindID, kRoomKindId);
+  EXPECT_NE(+logon.dwProcessVersion, 0u);
   EXPECT_EQ(PackedText<sizeof logon.szPassword>(logon.szPassword), u"0123456789ABCDEF0123456789ABCDEF");
   ASSERT_TRUE(stage.WaitReceived(room_cmd::kMainUser, room_cmd::kSubRuleRequest));
   EXPECT_EQ(stage.ReceivedOf(room_cmd::kMainUser, room_cmd::kSubRuleRequest)[0].payload.size(), 13u);
@@ -270,12 +270,12 @@ TEST(RoomSessionTest, SeatDecisions) {
   tagSearchTable search{};
   search.cbNotAllNull = 1;
   room->FindFreeSeat(search);
-  EXPECT_EQ(search.wResultTableID, 2);
-  EXPECT_EQ(search.wResultChairID, 1);
+  EXPECT_EQ(+search.wResultTableID, 2);
+  EXPECT_EQ(+search.wResultChairID, 1);
   // No rule accepts an empty table unless asked.
   tagSearchTable none{};
   room->FindFreeSeat(none);
-  EXPECT_EQ(none.wResultTableID, kInvalidTable);
+  EXPECT_EQ(+none.wResultTableID, kInvalidTable);
   // Clicking an occupied chair looks on; the user's rights can forbid sitting.
   std::u16string message;
   EXPECT_TRUE(room->ClickSeat(1, 0, message));
@@ -293,8 +293,8 @@ TEST(RoomSessionTest, HundredPlayerRoomsJoinChairThreeHundredWithoutLookingAtTab
   ASSERT_NE(room, nullptr);
   tagSearchTable search{};
   room->FindFreeSeat(search);
-  EXPECT_EQ(search.wResultTableID, 0);
-  EXPECT_EQ(search.wResultChairID, kAnyChair);
+  EXPECT_EQ(+search.wResultTableID, 0);
+  EXPECT_EQ(+search.wResultChairID, kAnyChair);
   std::u16string message;
   ASSERT_TRUE(room->ClickSeat(0, kAnyChair, message));
   ASSERT_TRUE(stage.WaitReceived(room_cmd::kMainUser, room_cmd::kSubSitDown));

@@ -36,7 +36,7 @@ TEST(UserOrderParserTest, ImportReplacesAndExportCutsNames) {
 
   tagOrderItem out[4];
   EXPECT_EQ(helper->GetMemberOrders(out, 1), 1);
-  EXPECT_EQ(out[0].cbOrder, 7);
+  EXPECT_EQ(+out[0].cbOrder, 7);
   EXPECT_EQ(helper->GetMemberOrders(out, 4), 2);
   char16_t name[16];
   std::memcpy(name, out[1].szOrderName, sizeof name);
