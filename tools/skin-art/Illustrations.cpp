@@ -1274,6 +1274,21 @@ void DrawWordmark(QPainter& p, const QRectF& r, bool onDark) {
 void DrawGlyph(QPainter& p, const QString& name, const QRectF& r, QColor c) {
   Glyph(p, name, r, c);
 }
+void DrawCard(QPainter& p, QPointF c, double w, double h, double angle, const QString& rank, char suit) {
+  Card(p, c, w, h, angle, rank, suit);
+}
+void DrawChessPiece(QPainter& p, QPointF c, double r, const QString& glyph, bool red) {
+  ChessPiece(p, c, r, glyph, red);
+}
+void DrawBoard(QPainter& p, const QRectF& r, int lines, QColor wood) {
+  Board(p, r, lines, wood);
+}
+void DrawStone(QPainter& p, QPointF c, double r, bool black) {
+  Stone(p, c, r, black);
+}
+QImage FacePicture(int n) {
+  return Face(n);
+}
 
 void AddIllustrations(std::vector<Picture>& out) {
   // Logo in two sizes and the emblem alone.

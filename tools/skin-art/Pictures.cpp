@@ -805,6 +805,11 @@ QString NineText(const QString& file, int l, int t, int r, int b) {
 
 }  // namespace
 
+QImage MemberBadges(int cw, int ch, int count, bool withText) {
+  return VipBadges(cw, ch, count, withText);
+}
+
+
 void AddChromePictures(std::vector<Picture>& out) {
   const QString kStates4 = QStringLiteral("normal, hot, pushed, disabled");
   // Caption buttons of hall windows (on the orange caption).

@@ -158,6 +158,7 @@ int main(int argc, char** argv) {
   std::vector<Picture> pictures;
   AddChromePictures(pictures);
   AddIllustrations(pictures);
+  AddRoomPictures(pictures);
   if (list) PrintList(pictures);
   int failures = 0;
   if (!outDir.isEmpty()) {

@@ -12,6 +12,7 @@
 #include "toolkit/Edit.h"
 #include "toolkit/Label.h"
 #include "toolkit/RichEdit.h"
+#include "toolkit/TreeViewUI.h"
 #include "toolkit/WebBrowser.h"
 #include "windows/download/OpenDownload.h"
 
@@ -22,6 +23,11 @@ using namespace toolkit;
 namespace {
 
 constexpr char kSafeBoxInRoom[] = "游戏房间内无法对保险柜进行操作，请先退出房间！";
+// Account windows that come with a later version of the hall.
+constexpr char16_t kBindingLater[] = u"锁定本机功能暂未开放，敬请期待！";
+constexpr char16_t kUnbindingLater[] = u"解锁本机功能暂未开放，敬请期待！";
+constexpr char16_t kExchangeLater[] = u"兑换功能暂未开放，敬请期待！";
+constexpr char16_t kGiftLater[] = u"赠送功能暂未开放，敬请期待！";
 constexpr char kHallPage[] = "web/hall/hallLR.html";
 constexpr int kRightColumnWidth = 230;
 constexpr int kMenuMinWidth = 600;
@@ -44,6 +50,7 @@ std::u16string FailureText(const void* record, std::uint16_t size) {
 
 CDuiPlazaFrame::CDuiPlazaFrame() {
   m_userInfo.SetSink(this);
+  m_roomView.SetDialogs(m_dialogs);
 }
 
 CDuiPlazaFrame::~CDuiPlazaFrame() {
@@ -64,6 +71,7 @@ std::string CDuiPlazaFrame::GetSkinFile() {
 void CDuiPlazaFrame::InitWindow() {
   m_userPanel.Bind(*this);
   m_catalog.Bind(*this);
+  m_roomView.Bind(*this, {[this](bool show) { ShowLockRoomButton(show); }, [this] { m_userInfo.Query(); }});
   m_selectGame = Require<CTabLayoutUI>("TAB_SELECTGAME");
   m_right = Require<CContainerUI>("VLAY_RIGHT");
   m_changeSkin = Require<CButtonUI>("BTN_CHANGESKIN");
@@ -100,9 +108,27 @@ void CDuiPlazaFrame::InitWindow() {
 // --- Notifications and messages ------------------------------------------------------------------
 
 void CDuiPlazaFrame::Notify(TNotifyUI& msg) {
+  // The user menu closes when the user turns to the frame.
+  if (msg.sType == kNotifyClick || msg.sType == kNotifyItemClick || msg.sType == kNotifyMenu) {
+    m_roomView.CloseUserMenu();
+  }
   if (msg.sType == kNotifyReturn) {
     // On the game list Return does nothing; in a room it sends the chat line (room view).
     if (m_selectGame != nullptr && m_selectGame->GetCurSel() == 0) return;
+    if (m_roomView.OnReturn(msg)) return;
+  } else if (msg.sType == kNotifyMenu) {
+    if (m_roomView.OnMenu(msg)) return;
+  } else if (msg.sType == kNotifyItemActivate) {
+    // A double click on a room of the room tree enters it (rooms without an enter button too).
+    if (auto* node = dynamic_cast<CTreeNodeUI*>(msg.pSender);
+        node != nullptr && node->GetParentNode() != nullptr &&
+        node->GetTreeView() == FindControl<CTreeViewUI>("TREE_GAMEROOMS")) {
+      m_roomView.EnterRoom(CPlazaRoomView::RoomOfTag(node->GetTag()));
+      return;
+    }
+  } else if (msg.sType == kNotifyGift) {
+    m_dialogs->ShowMessageBox(Handle(), kGiftLater, false);
+    return;
   } else if (msg.sType == kNotifySelectChanged) {
     if (auto* option = dynamic_cast<COptionUI*>(msg.pSender);
         option != nullptr && option->GetGroup() == kGameTypesGroup) {
@@ -118,6 +144,7 @@ void CDuiPlazaFrame::Notify(TNotifyUI& msg) {
 void CDuiPlazaFrame::OnClick(TNotifyUI& msg) {
   CControlUI* sender = msg.pSender;
   if (sender == nullptr) return;
+  if (m_roomView.OnClick(msg)) return;
   const std::string& name = sender->GetName();
   if (name == "BT_CLOSE") {
     AskQuit();
@@ -131,8 +158,10 @@ void CDuiPlazaFrame::OnClick(TNotifyUI& msg) {
     CopyUserId();
   } else if (name == "BTN_FRESH") {
     m_userInfo.Query();
-  } else if (name == "BTN_BACK" || name == "BTN_RETURN_GLIST") {
+  } else if (name == "BTN_BACK") {
     m_catalog.BackToTiles();
+  } else if (name == "BTN_RETURN_GLIST" || name == "BTN_RETURN") {
+    if (m_roomView.ReturnToGameList(name == "BTN_RETURN")) m_catalog.BackToTiles();
   } else if (name == "BTN_GAMEITEM") {
     m_catalog.OpenKind(reinterpret_cast<CGameListItem*>(sender->GetTag()));
   } else if (name == "BTN_YXGW") {
@@ -152,9 +181,16 @@ void CDuiPlazaFrame::OnClick(TNotifyUI& msg) {
   } else if (name == "BTN_CHANGESKIN") {
     m_background.Apply(true);
   } else if (name == "BTN_BXG") {
+    // Outside a room the safe box window opens (it comes with the account windows).
     if (m_selectGame->GetCurSel() == 1) {
       m_dialogs->ShowMessageBox(Handle(), platform::Utf8ToUtf16(kSafeBoxInRoom), false);
     }
+  } else if (name == "BTN_BD") {
+    m_dialogs->ShowMessageBox(Handle(), kBindingLater, false);
+  } else if (name == "BTN_JB") {
+    m_dialogs->ShowMessageBox(Handle(), kUnbindingLater, false);
+  } else if (name == "BTN_DUIHUAN") {
+    m_dialogs->ShowMessageBox(Handle(), kExchangeLater, false);
   }
 }
 
@@ -180,9 +216,19 @@ platform::LResult CDuiPlazaFrame::HandleMessage(std::uint32_t message, platform:
       handled = true;
       OnPlatformEvent(wParam);
       return 0;
+    case platform::kWmTimer:
+      if (wParam != kSeatHighlightTimer) break;
+      handled = true;
+      m_roomView.OnTimer(static_cast<std::uint32_t>(wParam));
+      return 0;
+    case kWmRoomGift:
+      handled = true;
+      m_roomView.OnGiftRequest(wParam);
+      return 0;
     default:
-      return CWindowBase::HandleMessage(message, wParam, lParam, handled);
+      break;
   }
+  return CWindowBase::HandleMessage(message, wParam, lParam, handled);
 }
 
 void CDuiPlazaFrame::OnSysCommand(std::uint32_t command) {
@@ -247,18 +293,31 @@ void CDuiPlazaFrame::ShowLockRoomButton(bool show) {
   m_lockRoom->SetVisible(show);
 }
 
-std::string CDuiPlazaFrame::GetItemText(CControlUI*, int, int) {
-  return {};
+std::string CDuiPlazaFrame::GetItemText(CControlUI* element, int index, int subItem) {
+  return m_roomView.GetItemText(element, index, subItem);
 }
 
 // --- Room events: the room view shows these ---------------------------------------------------------
 
-void CDuiPlazaFrame::OnSystemMessage(CServerItemProxy*, const void*, std::uint16_t, bool) {}
-void CDuiPlazaFrame::OnUserChat(CServerItemProxy*, IClientUserItem*, std::u16string_view) {}
-void CDuiPlazaFrame::OnSmallSpeaker(CServerItemProxy*, std::u16string_view, std::u16string_view,
-                                    std::uint32_t) {}
-void CDuiPlazaFrame::OnBigSpeaker(CServerItemProxy*, std::u16string_view, std::u16string_view,
-                                  std::uint32_t) {}
+void CDuiPlazaFrame::OnSystemMessage(CServerItemProxy* session, const void* record, std::uint16_t size,
+                                     bool showAsBox) {
+  m_roomView.OnSystemMessage(session, record, size, showAsBox);
+}
+
+void CDuiPlazaFrame::OnUserChat(CServerItemProxy* session, IClientUserItem* user, std::u16string_view text) {
+  m_roomView.OnUserChat(session, user, text);
+}
+
+void CDuiPlazaFrame::OnSmallSpeaker(CServerItemProxy* session, std::u16string_view sender,
+                                    std::u16string_view text, std::uint32_t colour) {
+  m_roomView.OnSpeaker(session, sender, text, colour, false);
+}
+
+void CDuiPlazaFrame::OnBigSpeaker(CServerItemProxy* session, std::u16string_view sender,
+                                  std::u16string_view text, std::uint32_t colour) {
+  m_roomView.OnSpeaker(session, sender, text, colour, true);
+}
+
 void CDuiPlazaFrame::OnRoomLogonFinished(CServerItemProxy*) {}
 
 void CDuiPlazaFrame::OnRoomLinkDone(CServerItemProxy*, const void*, std::uint16_t) {
@@ -272,26 +331,56 @@ void CDuiPlazaFrame::OnRoomRequestFailure(CServerItemProxy*, const void* record,
 }
 
 void CDuiPlazaFrame::OnRoomColumnList(CServerItemProxy*, const void*, std::uint16_t) {}
-void CDuiPlazaFrame::OnRoomTablesReady(CServerItemProxy*, const void*, std::uint16_t) {}
+
+void CDuiPlazaFrame::OnRoomTablesReady(CServerItemProxy* session, const void* record, std::uint16_t size) {
+  m_roomView.OnRoomTablesReady(session, record, size);
+}
+
 void CDuiPlazaFrame::OnRoomConfigFinished(CServerItemProxy*) {}
-void CDuiPlazaFrame::OnUserSeatUpdate(CServerItemProxy*, const void*, std::uint16_t) {}
+
+void CDuiPlazaFrame::OnUserSeatUpdate(CServerItemProxy* session, const void* userRecord, std::uint16_t size) {
+  m_roomView.OnUserSeatUpdate(session, userRecord, size);
+}
+
 void CDuiPlazaFrame::OnRoomUserScore(CServerItemProxy*, const void*, std::uint16_t) {}
 void CDuiPlazaFrame::OnRoomUserStatus(CServerItemProxy*, const void*, std::uint16_t) {}
 void CDuiPlazaFrame::OnRoomReserved() {}
 void CDuiPlazaFrame::OnRoomUserActive(CServerItemProxy*, IClientUserItem*) {}
-void CDuiPlazaFrame::OnUserLeft(CServerItemProxy*, IClientUserItem*) {}
+
+void CDuiPlazaFrame::OnUserLeft(CServerItemProxy* session, IClientUserItem* user) {
+  m_roomView.OnUserLeft(session, user);
+}
+
 void CDuiPlazaFrame::OnRoomReserved2() {}
 void CDuiPlazaFrame::OnRoomUserRelation(CServerItemProxy*, IClientUserItem*, std::uint8_t) {}
-void CDuiPlazaFrame::OnUserStatusChange(CServerItemProxy*, IClientUserItem*, std::uint16_t, std::uint16_t,
-                                        std::uint8_t) {}
-void CDuiPlazaFrame::OnRoomUserScoreChange(CServerItemProxy*, IClientUserItem*, const ScoreBlock&) {}
-void CDuiPlazaFrame::OnTableStatusBatch(CServerItemProxy*, const void*, std::uint16_t) {}
-void CDuiPlazaFrame::OnTableStatus(CServerItemProxy*, const void*, std::uint16_t) {}
+
+void CDuiPlazaFrame::OnUserStatusChange(CServerItemProxy* session, IClientUserItem* user,
+                                        std::uint16_t previousTable, std::uint16_t previousChair,
+                                        std::uint8_t) {
+  m_roomView.OnUserStatusChange(session, user, previousTable, previousChair);
+}
+
+void CDuiPlazaFrame::OnRoomUserScoreChange(CServerItemProxy* session, IClientUserItem* user,
+                                           const ScoreBlock&) {
+  m_roomView.OnUserScoreChange(session, user);
+}
+
+void CDuiPlazaFrame::OnTableStatusBatch(CServerItemProxy* session, const void* payload, std::uint16_t size) {
+  m_roomView.OnTableStatusBatch(session, payload, size);
+}
+
+void CDuiPlazaFrame::OnTableStatus(CServerItemProxy* session, const void* payload, std::uint16_t size) {
+  m_roomView.OnTableStatus(session, payload, size);
+}
+
 void CDuiPlazaFrame::OnRoomLinked(CServerItemProxy*, int) {}
-void CDuiPlazaFrame::OnRoomClosed(CServerItemProxy*, std::uint8_t, std::u16string_view) {}
+
+void CDuiPlazaFrame::OnRoomClosed(CServerItemProxy* session, std::uint8_t reason, std::u16string_view text) {
+  m_roomView.OnRoomClosed(session, reason, text);
+}
 
 void CDuiPlazaFrame::OnRoomSessionGone(CServerItemProxy* session) {
-  if (session == m_currentRoom) m_currentRoom = nullptr;
+  m_roomView.OnRoomSessionGone(session);
 }
 
 // --- The hall controller ---------------------------------------------------------------------------
@@ -320,6 +409,7 @@ void CDuiPlazaFrame::MessageWithParent(platform::WindowHandle owner, std::u16str
 }
 
 void CDuiPlazaFrame::MessageBoxOp(std::u16string_view text, std::uint32_t flags) {
+  m_roomView.OnRoomMessageShown(text);
   m_dialogs->ShowMessageBox(Handle(), text, flags != 0);
 }
 
@@ -349,8 +439,8 @@ void CDuiPlazaFrame::ShowMainWindow(int flag) {
   }
 }
 
-void CDuiPlazaFrame::EnterRoom(CGameServerItem*) {
-  // Entering a room belongs to the room view.
+void CDuiPlazaFrame::EnterRoom(CGameServerItem* server) {
+  m_roomView.EnterRoom(server);
 }
 
 tagLevelProgress* CDuiPlazaFrame::UpdateLevelProgress(tagLevelProgress* record) {
@@ -360,7 +450,7 @@ tagLevelProgress* CDuiPlazaFrame::UpdateLevelProgress(tagLevelProgress* record) 
 }
 
 void CDuiPlazaFrame::LeaveRoomView() {
-  if (m_selectGame != nullptr) m_selectGame->SelectItem(0);
+  m_roomView.LeaveRoomView();
 }
 
 // --- The catalogue ---------------------------------------------------------------------------------

@@ -40,9 +40,11 @@
 //   BTN_Signin          Button       R  daily sign-in; its look changes once signed in
 //   TitleHorizontalLayout Container  R  room title; wider while BTN_LOCKROOM shows
 //   BTN_LOCKROOM        Button       R  room lock (room view)
+// The room view's own controls are listed in PlazaRoomView.h.
 // Clicked by name: BT_CLOSE, BT_MIN, BT_MAX, BT_RESTORE, BTN_FUZHI, BTN_FRESH, BTN_BACK,
-// BTN_RETURN_GLIST, BTN_GAMEITEM, BTN_YXGW, BTN_PAY, BTN_KHZX, BTN_SHANGCHENG, BTN_WISH, BTN_AWARD,
-// BTN_NewActive, BTN_CHANGESKIN, BTN_BXG.
+// BTN_RETURN_GLIST, BTN_RETURN, BTN_GAMEITEM, BTN_YXGW, BTN_PAY, BTN_KHZX, BTN_SHANGCHENG, BTN_WISH,
+// BTN_AWARD, BTN_NewActive, BTN_CHANGESKIN, BTN_BXG, BTN_BD, BTN_JB, BTN_DUIHUAN, and the room
+// view's buttons (PlazaRoomView.h).
 #pragma once
 
 #include <cstdint>
@@ -58,6 +60,7 @@
 #include "windows/plaza/PlazaBackground.h"
 #include "windows/plaza/PlazaCatalogView.h"
 #include "windows/plaza/PlazaDialogs.h"
+#include "windows/plaza/PlazaRoomView.h"
 #include "windows/plaza/PlazaUserPanel.h"
 #include "windows/plaza/PlazaWebLinks.h"
 
@@ -107,12 +110,14 @@ class CDuiPlazaFrame : public toolkit::CWindowBase,
   // The dialogs the frame runs (default: the hall's common dialogs).
   void SetDialogs(IPlazaDialogs* dialogs) {
     m_dialogs = dialogs != nullptr ? dialogs : &CommonPlazaDialogs();
+    m_roomView.SetDialogs(m_dialogs);
   }
 
   CPlazaCatalogView& GetCatalogView() { return m_catalog; }
   CPlazaWebLinks& GetWebLinks() { return m_webLinks; }
   CUserInfoProxy& GetUserInfoProxy() { return m_userInfo; }
-  CServerItemProxy* GetCurrentRoom() const { return m_currentRoom; }
+  CPlazaRoomView& GetRoomView() { return m_roomView; }
+  CServerItemProxy* GetCurrentRoom() const { return m_roomView.GetCurrentRoom(); }
 
   // --- The frame's own operations --------------------------------------------------------------
   // A game-type option was selected.
@@ -130,7 +135,7 @@ class CDuiPlazaFrame : public toolkit::CWindowBase,
                                   bool& handled) override;
 
   // --- IListCallbackUI -------------------------------------------------------------------------
-  // The room's user list is filled by the room view; until a room is shown it has no rows.
+  // The texts of the room's user list (the room view's).
   std::string GetItemText(toolkit::CControlUI* element, int index, int subItem) override;
 
   // --- IServerProxySink (room events) ----------------------------------------------------------
@@ -211,8 +216,8 @@ class CDuiPlazaFrame : public toolkit::CWindowBase,
   CPlazaBackground m_background;
   CUserInfoProxy m_userInfo;
   IPlazaDialogs* m_dialogs = &CommonPlazaDialogs();
+  CPlazaRoomView m_roomView;
   ILoginWindowAccess* m_login = nullptr;
-  CServerItemProxy* m_currentRoom = nullptr;
   bool m_wasMaximized = false;
 
   toolkit::CTabLayoutUI* m_selectGame = nullptr;
