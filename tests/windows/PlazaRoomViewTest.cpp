@@ -335,6 +335,8 @@ TEST_F(PlazaRoomViewTest, QuickJoinSitsAtTheFirstSuitableTableAndHighlightsItsCh
   // Locked, playing, locked: table 4 is the first the quick join takes, below the view.
   script.tableStates = {{1, 0}, {0, 1}, {1, 0}, {0, 0}};
   ASSERT_NE(Enter(script), nullptr);
+  // The highlight's frames follow the platform clock, which the test moves by hand.
+  platform::UseVirtualTime(true);
   Click("BTN_KSJR");
   // Its first chair, shown at once and scrolled into the view.
   ASSERT_TRUE(m_stage.WaitReceived(room_cmd::kMainUser, room_cmd::kSubSitDown));
@@ -342,14 +344,29 @@ TEST_F(PlazaRoomViewTest, QuickJoinSitsAtTheFirstSuitableTableAndHighlightsItsCh
   EXPECT_EQ(sit[0], 3);
   EXPECT_EQ(sit[2], 0);
   EXPECT_EQ(Name(3, 0), "张三");
+  m_frame.GetManager().UpdateLayout();
   const Rect view = m_frame.FindControl<CControlUI>("TILELAY_ROOMITEMS")->GetPos();
   const Rect chair = Tables().ChairButton(3, 0)->GetPos();
   EXPECT_TRUE(chair.top >= view.top && chair.bottom <= view.bottom)
       << chair.top << " in " << view.top << "-" << view.bottom;
-  // The highlight shrinks onto the chair and goes.
+  // The highlight: 80 pixels around the chair, 4 fewer each frame, frame k held 40 - 2k ms.
   CControlUI* highlight = m_frame.FindControl<CControlUI>("CTL_SEATHIGHLIGHT");
-  EXPECT_TRUE(highlight->IsVisible());
-  EXPECT_TRUE(platform::PumpUntil([&] { return !highlight->IsVisible(); }, 5000));
+  for (int k = 20; k >= 0; --k) {
+    SCOPED_TRACE(k);
+    m_frame.GetManager().UpdateLayout();
+    ASSERT_TRUE(highlight->IsVisible());
+    const Rect frame = highlight->GetPos();
+    EXPECT_EQ(chair.left - frame.left, 4 * k);
+    EXPECT_EQ(frame.bottom - chair.bottom, 4 * k);
+    const int hold = 40 - 2 * k;
+    if (hold > 1) {
+      platform::AdvanceTime(hold - 1);
+      EXPECT_EQ(highlight->GetPos().left, frame.left);
+    }
+    platform::AdvanceTime(1);
+  }
+  EXPECT_FALSE(highlight->IsVisible());
+  platform::UseVirtualTime(false);
 
   // No suitable seat: nothing happens.
   RoomScript full;
@@ -415,6 +432,41 @@ TEST_F(PlazaRoomViewTest, TheLockIconRoomShowsLockedTablesAndTheTableLock) {
   QTest::keyClick(dialog->FindControl<CEditUI>("TXT_PASSWORD_ROOM")->GetLineEdit(), Qt::Key_Escape);
   EXPECT_TRUE(platform::PumpUntil([] { return CDuiFRMRoomPassSetDlg::Find() == nullptr; }, 3000));
   EXPECT_EQ(m_stage.ReceivedOf(room_cmd::kMainUser, room_cmd::kSubRuleRequest).size(), rules + 1);
+}
+
+// Elsewhere a locked table of two chairs keeps its lock icon hidden, and there is no table lock.
+TEST_F(PlazaRoomViewTest, OtherRoomsShowNoLockIcon) {
+  RoomScript script;
+  script.tables = 2;
+  script.chairs = 2;
+  script.tableStates = {{1, 0}, {0, 0}};
+  ASSERT_NE(Enter(script), nullptr);
+  EXPECT_FALSE(m_frame.GetRoomView().IsLockIconRoom());
+  EXPECT_FALSE(Visible("BTN_LOCKROOM"));
+  EXPECT_EQ(m_frame.FindControl<CControlUI>("TitleHorizontalLayout")->GetFixedWidth(), 145);
+  ASSERT_NE(Tables().LockIcon(0), nullptr);
+  EXPECT_FALSE(Tables().LockIcon(0)->IsVisible());
+  m_stage.Push(room_cmd::kMainStatus, room_cmd::kSubTableStatus, Bytes(TableStatusRecord{1, 1, 1, {}}));
+  EXPECT_FALSE(Tables().LockIcon(1)->IsVisible());
+  EXPECT_EQ(Tables().Tile(1)->GetBkImage(), "file='table\\2\\table_Playing.png'");
+}
+
+// A room without an enter button (it does not show a sitting score) is entered by a double click.
+TEST_F(PlazaRoomViewTest, ADoubleClickOnARoomOfTheTreeEntersIt) {
+  CServerListData& catalogue = m_stage.proxy->GetServerListData();
+  catalogue.FindGameServer(kCardServerId)->GetRecord().serverType = 2;
+  m_frame.GetCatalogView().OpenKind(catalogue.FindGameKind(kCardKindId));
+  CTreeNodeUI* node = m_frame.GetCatalogView().RoomNode(catalogue.FindGameServer(kCardServerId));
+  ASSERT_NE(node, nullptr);
+  EXPECT_FALSE(dynamic_cast<CContainerUI*>(node->GetItemAt(0))->FindSubControl("bt_enterroom")->IsVisible());
+  const RoomScript script = CardRoom();
+  m_stage.onLogon = [this, script](devserver::PacketConnection& c) { m_stage.Serve(c, script); };
+  // A double click on the game's own node does nothing.
+  m_frame.GetCatalogView().KindNode()->SendNotify(kNotifyItemActivate);
+  EXPECT_EQ(m_stage.proxy->GetEnteringRoom(), nullptr);
+  node->SendNotify(kNotifyItemActivate);
+  EXPECT_TRUE(platform::PumpUntil([&] { return m_frame.GetCurrentRoom() != nullptr; }, 5000));
+  EXPECT_EQ(SelectedPage("TAB_SELECTGAME"), 1);
 }
 
 TEST_F(PlazaRoomViewTest, ALockedTableAsksForItsPasswordInTheDialog) {

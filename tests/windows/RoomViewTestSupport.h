@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "catalog/ServerListData.h"
+#include "platform/Clock.h"
 #include "platform/MessageLoop.h"
 #include "platform/TextCodec.h"
 #include "tests/room/RoomTestSupport.h"
@@ -119,6 +120,7 @@ class RoomViewTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    platform::UseVirtualTime(false);
     // The sessions go before the frame they report to.
     m_stage.proxy.reset();
   }

@@ -38,7 +38,6 @@ tagSearchTable QuickJoinSearch() {
 
 // The quick join scrolls the chosen chair this far below the top of the tables.
 constexpr int kQuickJoinScrollOffset = 300;
-constexpr int kHighlightShrink = 4;
 
 template <typename Record>
 bool ReadRecord(const void* data, std::uint16_t size, Record& record) {
@@ -364,34 +363,32 @@ void CPlazaRoomView::PlaySeatHighlight(std::uint16_t table, std::uint16_t chair)
   tiles->SetScrollPos(std::max(0, contentTop - kQuickJoinScrollOffset));
   m_window->GetManager().UpdateLayout();
   if (m_highlight == nullptr) return;
+  FinishSeatHighlight();
   m_highlightTable = table;
   m_highlightChair = chair;
-  m_highlightStep = kSeatHighlightSteps;
-  StepSeatHighlight();
-  m_window->SetTimer(kSeatHighlightTimer, kSeatHighlightTickMs);
+  m_highlightStep = kSeatHighlightSteps - 1;
+  if (!ShowSeatHighlight()) FinishSeatHighlight();
 }
 
-void CPlazaRoomView::StepSeatHighlight() {
+bool CPlazaRoomView::ShowSeatHighlight() {
   CControlUI* button = m_tables.ChairButton(m_highlightTable, m_highlightChair);
   CControlUI* parent = m_highlight != nullptr ? m_highlight->GetParent() : nullptr;
-  if (button == nullptr || parent == nullptr || m_highlightStep <= 0) {
-    FinishSeatHighlight();
-    return;
-  }
-  --m_highlightStep;
-  // Steps 20 down to 0: 80 pixels around the chair, 4 fewer each step.
-  const int grow = kHighlightShrink * m_highlightStep;
+  if (button == nullptr || parent == nullptr || m_highlightStep < 0) return false;
+  const int grow = kSeatHighlightShrink * m_highlightStep;
   const Rect chair = button->GetPos();
   const Rect origin = parent->GetPos();
   m_highlight->SetFloatPos(Rect{chair.left - grow - origin.left, chair.top - grow - origin.top,
                                 chair.right + grow - origin.left, chair.bottom + grow - origin.top});
   m_highlight->SetVisible(true);
   parent->NeedParentUpdate();
-  if (m_highlightStep == 0) FinishSeatHighlight();
+  const int hold = kSeatHighlightHoldMs - 2 * m_highlightStep;
+  m_window->KillTimer(kSeatHighlightTimer);
+  m_window->SetTimer(kSeatHighlightTimer, static_cast<std::uint32_t>(std::max(1, hold)));
+  return true;
 }
 
 void CPlazaRoomView::FinishSeatHighlight() {
-  m_highlightStep = 0;
+  m_highlightStep = -1;
   m_highlightTable = kInvalidTable;
   m_highlightChair = kInvalidChair;
   if (m_highlight != nullptr) m_highlight->SetVisible(false);
@@ -399,7 +396,9 @@ void CPlazaRoomView::FinishSeatHighlight() {
 }
 
 void CPlazaRoomView::OnTimer(std::uint32_t timerId) {
-  if (timerId == kSeatHighlightTimer) StepSeatHighlight();
+  if (timerId != kSeatHighlightTimer) return;
+  --m_highlightStep;
+  if (!ShowSeatHighlight()) FinishSeatHighlight();
 }
 
 // --- Leaving -------------------------------------------------------------------------------------------

@@ -55,11 +55,12 @@ class IPlazaDialogs;
 inline constexpr char kLockIconRoomPath[] = "中国象棋 -> 象棋";
 // Kinds above this are stream rooms.
 inline constexpr std::uint16_t kStreamKindFloor = 7000;
-// The quick join's seat highlight: a frame shrinking onto the chair, one step per tick.
+// The quick join's seat highlight: 21 frames, from 80 pixels around the chair button down to
+// the button, 4 pixels smaller each; frame k (20 down to 0) stays 40 - 2k milliseconds.
 inline constexpr std::uint32_t kSeatHighlightTimer = 10101;
-inline constexpr std::uint32_t kSeatHighlightTickMs = 30;
 inline constexpr int kSeatHighlightSteps = 21;
-inline constexpr int kSeatHighlightGrow = 80;
+inline constexpr int kSeatHighlightShrink = 4;
+inline constexpr int kSeatHighlightHoldMs = 40;
 // The frame asks itself for the gift window (wParam: the user id).
 inline constexpr std::uint32_t kWmRoomGift = platform::kWmUser + 0x2F1;
 inline constexpr char kNotifyGift[] = "MSG_ZENGSONG";
@@ -158,7 +159,8 @@ class CPlazaRoomView {
   void DrawSeat(std::uint16_t table, std::uint16_t chair, const IClientUserItem* user);
   void ShowTableStatus(std::uint16_t table, bool locked, bool playing);
   void PlaySeatHighlight(std::uint16_t table, std::uint16_t chair);
-  void StepSeatHighlight();
+  // Shows the frame of the current step and holds it; false when the chair is gone.
+  bool ShowSeatHighlight();
   void FinishSeatHighlight();
 
   toolkit::CWindowBase* m_window = nullptr;
@@ -180,10 +182,10 @@ class CPlazaRoomView {
   bool m_lockIconRoom = false;
   // The table whose chair the user clicked last: drawn at once, redrawn when refused.
   std::uint16_t m_clickedTable = 0xFFFF;
-  // The quick join's highlight: the chair it shrinks onto and the steps left.
+  // The quick join's highlight: the chair it shrinks onto and the frame on show (-1: none).
   std::uint16_t m_highlightTable = 0xFFFF;
   std::uint16_t m_highlightChair = 0xFFFF;
-  int m_highlightStep = 0;
+  int m_highlightStep = -1;
   std::u16string m_giftNickname;
 };
 
