@@ -8,6 +8,7 @@
 #include "shell/HallStartup.h"
 #include "toolkit/Manager.h"
 #include "windows/login/LoginWnd.h"
+#include "windows/plaza/PlazaDemoPilot.h"
 #include "windows/plaza/PlazaFrame.h"
 
 namespace zenvo::windows {
@@ -68,7 +69,8 @@ bool CHalvixApp::InitInstance() {
 
 int CHalvixApp::ExitInstance() {
   DestroyWindows();
-  if (CParameterGlobal* parameters = CParameterGlobal::Instance(); m_started && parameters) parameters->Save();
+  if (CParameterGlobal* parameters = CParameterGlobal::Instance(); m_started && parameters)
+    parameters->Save();
   return 0;
 }
 
@@ -83,6 +85,11 @@ bool CHalvixApp::CreateWindows() {
   if (!m_frame->CreateFrame()) return false;
   m_frame->ShowWindow(false);
 
+  if (const auto demoRoom = CPlazaDemoPilot::RoomFromEnvironment()) {
+    m_demoPilot = std::make_unique<CPlazaDemoPilot>(*demoRoom, *m_proxy, *m_frame->GetPlazaSink(), *m_frame);
+    m_demoPilot->Start();
+  }
+
   m_login = std::make_unique<CDuiLoginWnd>();
   m_proxy->SetLoginSink(m_login.get());
   m_frame->SetLoginWindow(m_login.get());
@@ -96,6 +103,7 @@ bool CHalvixApp::CreateWindows() {
 }
 
 void CHalvixApp::DestroyWindows() {
+  m_demoPilot.reset();
   {
     std::lock_guard<std::mutex> guard(m_checkTarget->lock);
     m_checkTarget->sink = nullptr;

@@ -25,6 +25,7 @@ namespace zenvo::windows {
 
 class CDuiLoginWnd;
 class CDuiPlazaFrame;
+class CPlazaDemoPilot;
 
 inline constexpr char kHallCaption[] = "Zenvo游戏中心";
 
@@ -60,6 +61,7 @@ class CHalvixApp : public CApplication {
   std::unique_ptr<CPlatformProxy> m_proxy;
   std::unique_ptr<CDuiPlazaFrame> m_frame;
   std::unique_ptr<CDuiLoginWnd> m_login;
+  std::unique_ptr<CPlazaDemoPilot> m_demoPilot;  // only with ZENVO_DEMO_ROOM
   bool m_started = false;
 
   // The background check reaches the login window only while it exists.
