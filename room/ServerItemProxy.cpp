@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "bridge/ChannelRecords.h"
 #include "catalog/PlatformProxy.h"
 #include "catalog/PlazaProxySink.h"
 #include "catalog/ServerListData.h"
@@ -21,20 +22,7 @@ namespace {
 
 constexpr std::uint32_t kWmCommandMessage = 0x0111;
 // Game-server payloads above this are never relayed to the game client.
-constexpr std::uint16_t kMaxRelayPayload = 16376;
-// Channel-packet limits of the bridge: the relay record's 4-byte head and its payload.
-constexpr std::uint16_t kRelaySub = 2;
-constexpr std::uint16_t kRelayMain = 1;
-constexpr std::uint16_t kMaxChannelPayload = 10232;
-// Client requests handled by the session.
-constexpr std::uint16_t kClientRelayMain = 1, kClientRelaySub = 1;
-constexpr std::uint16_t kClientUserMain = 4, kClientSetRelation = 103, kClientKick = 105,
-                        kClientUserAny = 106;
-constexpr std::uint16_t kClientNoticeMain = 5, kClientNotice = 100, kClientHorn = 104;
-constexpr std::uint16_t kClientServiceMain = 6, kClientService = 100;
-constexpr std::uint16_t kClientConfigMain = 3, kClientRights = 107, kClientConfigEnd = 104;
-constexpr std::uint16_t kClientControlMain = 2, kClientActivate = 101;
-constexpr std::uint16_t kClientMessageSub = 102;
+constexpr std::uint16_t kMaxServerRelayPayload = 16376;
 
 CServerItemProxy::ProcessManagerFactory& ProcessFactory() {
   static CServerItemProxy::ProcessManagerFactory factory;
@@ -462,7 +450,7 @@ void CServerItemProxy::OnConfigCommand(std::uint16_t sub, const std::uint8_t* da
       if (size < 4) return;
       std::memcpy(&m_userRight, data, 4);
       if (m_processManager && m_processManager->IsClientLinked()) {
-        m_processManager->SendToClient(kClientConfigMain, kClientRights, &m_userRight, 4);
+        m_processManager->SendToClient(channel_cmd::kMainConfig, channel_cmd::kSubUserRight, &m_userRight, 4);
       }
       return;
     }
@@ -762,10 +750,13 @@ void CServerItemProxy::OnRoomMessage(const std::uint8_t* data, std::uint16_t siz
   const auto message = ReadRecord<RoomMessageRecord>(data);
   const std::u16string text = PackedText<sizeof message.szContent>(message.szContent);
   if (message.wMessageKind == 2 && m_processManager && m_processManager->IsClientLinked()) {
-    std::uint8_t notice[4 + 512]{};
-    std::memcpy(notice, &message.dwValue, 4);
-    std::memcpy(notice + 4, message.szContent, 512);
-    if (m_processManager->SendToClient(kClientNoticeMain, kClientMessageSub, notice, sizeof notice)) return;
+    ClientMessage notice{};
+    notice.dwValue = message.dwValue;
+    std::memcpy(notice.szContent, message.szContent, sizeof notice.szContent);
+    if (m_processManager->SendToClient(channel_cmd::kMainNotice, channel_cmd::kSubMessage, &notice,
+                                       sizeof notice)) {
+      return;
+    }
   }
   if (IPlazaProxySink* sink = Sink()) sink->MessageBoxOp(text, 0);
 }
@@ -774,13 +765,13 @@ void CServerItemProxy::OnHorn(const std::uint8_t* data, std::uint16_t size) {
   if (size != sizeof(HornRecord)) return;
   const auto horn = ReadRecord<HornRecord>(data);
   if (m_processManager && m_processManager->IsClientLinked()) {
-    std::uint8_t record[332]{};
-    std::memcpy(record, &horn.wValue, 2);
-    std::memcpy(record + 4, &horn.dwValue, 4);
-    std::memcpy(record + 8, &horn.dwHornKind, 4);
-    std::memcpy(record + 12, horn.szSenderName, 64);
-    std::memcpy(record + 76, horn.szContent, 256);
-    m_processManager->SendToClient(kClientNoticeMain, kClientHorn, record, sizeof record);
+    ClientHorn record{};
+    record.wValue = horn.wValue;
+    record.dwValue = horn.dwValue;
+    record.dwHornKind = horn.dwHornKind;
+    std::memcpy(record.szSenderName, horn.szSenderName, sizeof record.szSenderName);
+    std::memcpy(record.szContent, horn.szContent, sizeof record.szContent);
+    m_processManager->SendToClient(channel_cmd::kMainNotice, channel_cmd::kSubHorn, &record, sizeof record);
   }
   const std::u16string sender = PackedText<sizeof horn.szSenderName>(horn.szSenderName);
   const std::u16string text = PackedText<sizeof horn.szContent>(horn.szContent);
@@ -1012,7 +1003,8 @@ bool CServerItemProxy::ClickSeat(std::uint16_t table, std::uint16_t chair, std::
   }
   if (chair == kAnyChair && m_localUser != nullptr && m_localUser->GetTableId() == table &&
       m_localUser->GetUserStatus() != kUserStatusLookOn) {
-    if (m_processManager) m_processManager->SendToClient(kClientControlMain, kClientActivate);
+    if (m_processManager)
+      m_processManager->SendToClient(channel_cmd::kMainControl, channel_cmd::kSubActivate);
     return true;
   }
   return SitDown(table, chair, true, message);
@@ -1275,16 +1267,16 @@ bool CServerItemProxy::OnGameClientReady(bool wasRunning) {
       }
     }
   }
-  m_processManager->SendToClient(kClientConfigMain, kClientConfigEnd);
+  m_processManager->SendToClient(channel_cmd::kMainConfig, channel_cmd::kSubConfigFinished);
   return true;
 }
 
 void CServerItemProxy::RelayToClient(std::uint16_t mainCommand, std::uint16_t subCommand, const void* data,
                                      std::uint16_t size) {
-  if (!m_processManager || !m_processManager->IsClientLinked() || size > kMaxRelayPayload) return;
+  if (!m_processManager || !m_processManager->IsClientLinked() || size > kMaxServerRelayPayload) return;
   // The relay record: main, sub, then the payload; what does not fit a channel packet is
   // refused with a log line rather than lost silently.
-  if (size + 4u > kMaxChannelPayload) {
+  if (size > kMaxRelayPayload) {
     platform::LogLine("room " + std::to_string(m_serverRecord.serverId) + ": game command " +
                       std::to_string(mainCommand) + "/" + std::to_string(subCommand) + " of " +
                       std::to_string(size) +
@@ -1292,10 +1284,11 @@ void CServerItemProxy::RelayToClient(std::uint16_t mainCommand, std::uint16_t su
     return;
   }
   std::uint8_t record[kMaxChannelPayload];
-  std::memcpy(record, &mainCommand, 2);
-  std::memcpy(record + 2, &subCommand, 2);
-  if (size != 0) std::memcpy(record + 4, data, size);
-  m_processManager->SendToClient(kRelayMain, kRelaySub, record, static_cast<std::uint16_t>(size + 4));
+  const RelayHead head{mainCommand, subCommand};
+  std::memcpy(record, &head, sizeof head);
+  if (size != 0) std::memcpy(record + sizeof head, data, size);
+  m_processManager->SendToClient(channel_cmd::kMainRelay, channel_cmd::kSubRelayToClient, record,
+                                 static_cast<std::uint16_t>(sizeof head + size));
 }
 
 bool CServerItemProxy::OnGameClientData(std::uint16_t mainId, std::uint16_t subId, const void* data,
@@ -1304,14 +1297,13 @@ bool CServerItemProxy::OnGameClientData(std::uint16_t mainId, std::uint16_t subI
   if (m_destroyed) return false;
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   if (bytes == nullptr) dataSize = 0;
-  if (mainId == kClientRelayMain && subId == kClientRelaySub) {
-    if (dataSize < 4 || !m_socket) return false;
-    std::uint16_t main = 0, sub = 0;
-    std::memcpy(&main, bytes, 2);
-    std::memcpy(&sub, bytes + 2, 2);
-    return SendRoomData(main, sub, bytes + 4, static_cast<std::uint16_t>(dataSize - 4));
+  if (mainId == channel_cmd::kMainRelay && subId == channel_cmd::kSubRelayToServer) {
+    if (dataSize < sizeof(RelayHead) || !m_socket) return false;
+    const auto head = ReadRecord<RelayHead>(bytes);
+    return SendRoomData(head.wMainCmdID, head.wSubCmdID, bytes + sizeof head,
+                        static_cast<std::uint16_t>(dataSize - sizeof head));
   }
-  if (mainId == kClientUserMain && subId == kClientSetRelation) {
+  if (mainId == channel_cmd::kMainUser && subId == channel_cmd::kSubUserRelation) {
     if (dataSize != 8) return false;
     std::uint32_t userId = 0;
     std::memcpy(&userId, bytes, 4);
@@ -1320,7 +1312,7 @@ bool CServerItemProxy::OnGameClientData(std::uint16_t mainId, std::uint16_t subI
       m_userManager->UpdateUserRelation(user, &relation);
     return true;
   }
-  if (mainId == kClientUserMain && subId == kClientKick) {
+  if (mainId == channel_cmd::kMainUser && subId == channel_cmd::kSubKickUser) {
     if (dataSize != 4) return false;
     std::uint32_t userId = 0;
     std::memcpy(&userId, bytes, 4);
@@ -1334,19 +1326,22 @@ bool CServerItemProxy::OnGameClientData(std::uint16_t mainId, std::uint16_t subI
     SendRoomData(room_cmd::kMainUser, room_cmd::kSubKick, &kick, sizeof kick);
     return true;
   }
-  if (mainId == kClientUserMain && subId == kClientUserAny) return true;
-  if (mainId == kClientNoticeMain && subId == kClientNotice) return dataSize == 68;
-  if (mainId == kClientNoticeMain && subId == kClientHorn) {
-    if (dataSize != 332) return false;
+  if (mainId == channel_cmd::kMainUser && subId == channel_cmd::kSubUserAccepted) return true;
+  if (mainId == channel_cmd::kMainNotice && subId == channel_cmd::kSubNoticeAccepted) {
+    return dataSize == kNoticeAcceptedSize;
+  }
+  if (mainId == channel_cmd::kMainNotice && subId == channel_cmd::kSubHorn) {
+    if (dataSize != sizeof(ClientHorn)) return false;
+    const auto request = ReadRecord<ClientHorn>(bytes);
     HornRequestRecord horn{};
     horn.cbKind = 2;
-    std::memcpy(&horn.wValue, bytes, 2);
-    std::memcpy(&horn.dwHornKind, bytes + 8, 4);
-    std::memcpy(horn.szContent, bytes + 76, 256);
+    horn.wValue = request.wValue;
+    horn.dwHornKind = request.dwHornKind;
+    std::memcpy(horn.szContent, request.szContent, sizeof horn.szContent);
     SendRoomData(room_cmd::kMainUser, room_cmd::kSubHornRequest, &horn, sizeof horn);
     return true;
   }
-  if (mainId == kClientServiceMain && subId == kClientService) {
+  if (mainId == channel_cmd::kMainService && subId == channel_cmd::kSubServiceRequest) {
     SendRoomData(room_cmd::kMainService, room_cmd::kSubServiceRequest, nullptr, 0);
     return true;
   }

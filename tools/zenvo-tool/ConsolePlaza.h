@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -10,7 +11,10 @@
 #include "catalog/RoomlessPlazaSink.h"
 #include "platform/TextCodec.h"
 #include "shell/FixedText.h"
+#include "shell/GlobalUserInfo.h"
+#include "shell/ParameterGlobal.h"
 #include "shell/PlatformConfig.h"
+#include "shell/PlatformEvent.h"
 #include "tools/zenvo-tool/Subcommand.h"
 
 namespace zenvo::tool {
@@ -89,6 +93,21 @@ class ConsolePlaza : public CRoomlessPlazaSink, public ILogonProxySink {
   tagLevelProgress* UpdateLevelProgress(tagLevelProgress* record) override { return record; }
   void LeaveRoomView() override {}
 };
+
+// The hall's process-wide objects for a command that signs in: the configuration of the program
+// folder, the user record, the platform events and the global parameters.
+struct ToolHall {
+  CPlatformConfig config;
+  CGlobalUserInfo user;
+  CPlatformEvent events;
+  CParameterGlobal parameters;
+};
+
+// Starts the application with `directory` as its program and current folder (and `product`'s
+// settings, when given) and reads its configuration; null, said on standard error, when
+// "Config.ini" cannot be read.
+std::unique_ptr<ToolHall> OpenToolHall(const std::string& command, const std::string& directory,
+                                       const std::string& product = {});
 
 // Signs in through the hall controller and pumps messages until the logon finished, failed or
 // `seconds` passed. 0 when signed in; otherwise what the command exits with (a refusal has

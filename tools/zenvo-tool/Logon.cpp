@@ -84,23 +84,8 @@ int Logon(const std::vector<std::string>& args) {
   }
   if (directory.empty() || words.size() != 2) return Fail("logon", kUsage);
 
-  static int argc = 1;
-  static char name[] = "zenvo-tool";
-  static char* argv[] = {name, nullptr};
-  platform::InitApplication(argc, argv);
-  platform::SetProgramDirectory(directory);
-  if (!product.empty()) CKQRegKey::SetProductName(platform::Utf8ToUtf16(product));
-
-  CPlatformConfig config;
-  if (!config.Load()) {
-    return Fail("logon", "cannot read " + directory +
-                             "/Config.ini; write it with zenvo-devserver --write-config " + directory);
-  }
-  CGlobalUserInfo user;
-  CPlatformEvent events;
-  CParameterGlobal parameters;
-  parameters.Load();
-
+  std::unique_ptr<ToolHall> hall = OpenToolHall("logon", directory, product);
+  if (!hall) return 1;
   ConsolePlaza sink;
   std::optional<bool> signedInToday;
   platform::MessageWindow listener(
@@ -108,11 +93,12 @@ int Logon(const std::vector<std::string>& args) {
         if (message == kWmPlatformEvent && wParam == kEventSignedInToday && lParam == 1) signedInToday = true;
         return platform::LResult{0};
       });
-  events.RegisterEventWnd(listener.Handle());
+  hall->events.RegisterEventWnd(listener.Handle());
 
   CPlatformProxy proxy;
-  const int signedIn = SignInAndWait("logon", proxy, sink, config, words[0], words[1], remember, automatic, seconds);
-  events.UnRegisterEventWnd(listener.Handle());
+  const int signedIn =
+      SignInAndWait("logon", proxy, sink, hall->config, words[0], words[1], remember, automatic, seconds);
+  hall->events.UnRegisterEventWnd(listener.Handle());
   if (signedIn != 0) return signedIn;
   Line(std::string("signed-in-today ") + (signedInToday.value_or(false) ? "yes" : "no"));
   return 0;
@@ -127,9 +113,28 @@ const bool kRegistered =
 
 }  // namespace
 
-int SignInAndWait(const std::string& command, CPlatformProxy& proxy, ConsolePlaza& sink, CPlatformConfig& config,
-                  const std::string& account, const std::string& password, bool remember, bool automatic,
-                  long seconds) {
+std::unique_ptr<ToolHall> OpenToolHall(const std::string& command, const std::string& directory,
+                                       const std::string& product) {
+  static int argc = 1;
+  static char name[] = "zenvo-tool";
+  static char* argv[] = {name, nullptr};
+  platform::InitApplication(argc, argv);
+  platform::SetProgramDirectory(directory);
+  platform::SetCurrentDirectory(directory);
+  if (!product.empty()) CKQRegKey::SetProductName(platform::Utf8ToUtf16(product));
+  auto hall = std::make_unique<ToolHall>();
+  if (!hall->config.Load()) {
+    Fail(command, "cannot read " + directory + "/Config.ini; write it with zenvo-devserver --write-config " +
+                      directory);
+    return nullptr;
+  }
+  hall->parameters.Load();
+  return hall;
+}
+
+int SignInAndWait(const std::string& command, CPlatformProxy& proxy, ConsolePlaza& sink,
+                  CPlatformConfig& config, const std::string& account, const std::string& password,
+                  bool remember, bool automatic, long seconds) {
   proxy.SetPlazaSink(&sink);
   proxy.SetLoginSink(&sink);
   if (!proxy.CreateProxyWindow()) return Fail(command, "cannot create the hall controller's window");
@@ -140,7 +145,8 @@ int SignInAndWait(const std::string& command, CPlatformProxy& proxy, ConsolePlaz
   }
   const std::uint64_t deadline = platform::NowMs() + static_cast<std::uint64_t>(seconds) * 1000;
   auto done = [&] {
-    return sink.failed || (sink.finished && !proxy.GetMissionLogon().IsActive()) || platform::NowMs() >= deadline;
+    return sink.failed || (sink.finished && !proxy.GetMissionLogon().IsActive()) ||
+           platform::NowMs() >= deadline;
   };
   while (!done()) platform::PumpUntil(done, 100);
   if (sink.failed) return 1;

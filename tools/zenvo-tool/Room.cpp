@@ -347,22 +347,8 @@ int Room(const std::vector<std::string>& args) {
   const auto serverId = words.size() == 3 ? Number(words[2], 1, 65535) : std::nullopt;
   if (directory.empty() || !serverId) return Fail("room", kUsage);
 
-  static int argc = 1;
-  static char name[] = "zenvo-tool";
-  static char* argv[] = {name, nullptr};
-  platform::InitApplication(argc, argv);
-  platform::SetProgramDirectory(directory);
-  platform::SetCurrentDirectory(directory);
-
-  CPlatformConfig config;
-  if (!config.Load()) {
-    return Fail("room", "cannot read " + directory +
-                            "/Config.ini; write it with zenvo-devserver --write-config " + directory);
-  }
-  CGlobalUserInfo user;
-  CPlatformEvent events;
-  CParameterGlobal parameters;
-  parameters.Load();
+  std::unique_ptr<ToolHall> hall = OpenToolHall("room", directory);
+  if (!hall) return 1;
   CGlobalUnits units;
 
   CServerItemProxy::SetProcessManagerFactory(
@@ -372,8 +358,8 @@ int Room(const std::vector<std::string>& args) {
   CPlatformProxy proxy;
   proxy.SetRoomSessionFactory(&CServerItemProxy::Create);
   const long signInSeconds = 30;
-  if (const int signedIn =
-          SignInAndWait("room", proxy, console, config, words[0], words[1], false, false, signInSeconds);
+  if (const int signedIn = SignInAndWait("room", proxy, console, hall->config, words[0], words[1], false,
+                                         false, signInSeconds);
       signedIn != 0) {
     return signedIn;
   }
