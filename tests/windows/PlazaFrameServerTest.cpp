@@ -9,14 +9,19 @@
 
 #include "catalog/HallFlags.h"
 #include "catalog/PlatformProxy.h"
+#include "devserver/ClientConfig.h"
 #include "devserver/DemoWorld.h"
+#include "devserver/GameServer.h"
 #include "devserver/LoginWorld.h"
 #include "platform/MessageLoop.h"
+#include "room/ServerItemProxy.h"
 #include "shell/GlobalUserInfo.h"
+#include "tests/room/RoomTestSupport.h"
 #include "tests/services/LogonTestSupport.h"
 #include "tests/windows/PlazaFrameTestSupport.h"
 #include "toolkit/Button.h"
 #include "toolkit/Container.h"
+#include "toolkit/ListUI.h"
 #include "toolkit/TreeViewUI.h"
 #include "transport/TransportClosing.h"
 #include "windows/plaza/PlazaFrame.h"
@@ -144,6 +149,102 @@ TEST_F(PlazaFrameServerTest, TheRoomTreeOfLandlordAndTheHallsPicture) {
   if (folder != nullptr) {
     ASSERT_TRUE(m_frame.SaveToPng(std::string(folder) + "/plaza-rooms.png"));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The hall frame in a room of the demo world on the stand-in game server: the room view shows
+// its tables and users, a click on a free chair seats the player (his face at once, the game
+// client started once the server seats him), and a taken chair shows the server's refusal.
+TEST_F(PlazaFrameServerTest, ARoomOfTheDemoWorldOnTheStandInGameServer) {
+  std::string error;
+  auto world = devserver::ParseWorld(devserver::DemoWorldText(), error);
+  ASSERT_TRUE(world) << error;
+  devserver::PacketServerOptions options;
+  options.keepAliveMs = 0;
+  devserver::PacketServer gamePort(options);
+  devserver::GameServerOptions gameOptions;
+  gameOptions.botSeconds = 0;  // the bots keep their seats
+  gamePort.AddHandler(std::make_shared<devserver::GameServer>(*world, gameOptions));
+  ASSERT_TRUE(gamePort.Listen());
+
+  // The client points at both servers and has 五子棋 installed (any stamped program stands in).
+  const std::string dir = platform::ProgramDirectory();
+  devserver::ClientConfigOptions config;
+  config.loginPort = m_server->server->Port();
+  config.gamePort = gamePort.Port();
+  ASSERT_TRUE(devserver::WriteClientConfig(dir, config));
+  ASSERT_TRUE(m_config.Load());
+  std::filesystem::copy_file(std::filesystem::read_symlink("/proc/self/exe"), dir + "/ZenvoGobang.exe",
+                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::create_directories(dir + "/ZenvoGobang");
+  std::filesystem::copy_file(SourceDirectory() + "/games/levels/ZenvoGobang/GameLevel.ini",
+                             dir + "/ZenvoGobang/GameLevel.ini",
+                             std::filesystem::copy_options::overwrite_existing);
+  const std::string previous = platform::CurrentDirectory();
+  platform::SetCurrentDirectory(dir);
+  std::vector<std::string> clientLog;
+  CServerItemProxy::SetProcessManagerFactory(
+      [&clientLog] { return ProcessManagerPtr(new RecordingProcessManager(clientLog)); });
+  m_proxy->SetRoomSessionFactory(&CServerItemProxy::Create);
+
+  SignIn();
+  CGameServerItem* gobang = m_proxy->GetServerListData().FindGameServer(4);
+  ASSERT_NE(gobang, nullptr);
+  m_frame.EnterRoom(gobang);
+  CServerItemProxy* room = nullptr;
+  ASSERT_TRUE(platform::PumpUntil(
+      [&] {
+        room = m_proxy->FindRoom(4);
+        return room != nullptr && room->GetSessionState() == kRoomStateService &&
+               room->GetLocalUser() != nullptr;
+      },
+      5000));
+  EXPECT_EQ(m_frame.FindControl<CTabLayoutUI>("TAB_SELECTGAME")->GetCurSel(), 1);
+  EXPECT_EQ(m_frame.FindControl<CContainerUI>("TILELAY_ROOMITEMS")->GetCount(), 30);
+  EXPECT_EQ(m_frame.FindControl<CListUI>("RoomUserList")->GetCount(),
+            static_cast<int>(room->GetUserManager()->GetUserCount()));
+  EXPECT_GE(room->GetUserManager()->GetUserCount(), 5u);  // zhangsan and the room's bots
+
+  // The locked table with a wrong password: the server refuses with its own text and the
+  // chair shown at once is cleared again.
+  struct WrongPassword final : ITablePasswordPrompt {
+    bool AskTablePassword(std::u16string_view, std::u16string_view, std::u16string& password) override {
+      password = u"0000";
+      return true;
+    }
+  } wrongPassword;
+  room->SetPasswordPrompt(&wrongPassword);
+  ASSERT_TRUE(room->IsTableLocked(2));
+  std::u16string message;
+  ASSERT_TRUE(room->ClickSeat(2, 0, message)) << platform::Utf16ToUtf8(message);
+  ASSERT_TRUE(platform::PumpUntil(
+      [&] {
+        return std::count(m_dialogs.calls.begin(), m_dialogs.calls.end(),
+                          "message 桌子密码错误，请重新输入！") == 1;
+      },
+      3000));
+  EXPECT_EQ(room->GetSeatUser(2, 0), nullptr);
+
+  // An empty table: the player sits, and his game client is started.
+  tagSearchTable search{};
+  search.cbAllNull = 1;
+  search.cbFilterPass = 1;
+  room->FindFreeSeat(search);
+  ASSERT_NE(search.wResultTableID, kInvalidTable);
+  ASSERT_TRUE(room->ClickSeat(search.wResultTableID, search.wResultChairID, message));
+  EXPECT_EQ(room->GetSeatUser(search.wResultTableID, search.wResultChairID), room->GetLocalUser());
+  ASSERT_TRUE(
+      platform::PumpUntil([&] { return room->GetLocalUser()->GetTableId() == search.wResultTableID; }, 3000));
+  EXPECT_EQ(clientLog.front(), "start ZenvoGobang.exe");
+
+  m_proxy->CloseRoom(room);
+  platform::PumpUntil([] { return false; }, 100);
+  EXPECT_EQ(m_frame.FindControl<CTabLayoutUI>("TAB_SELECTGAME")->GetCurSel(), 0);
+  CServerItemProxy::SetProcessManagerFactory(nullptr);
+  platform::SetCurrentDirectory(previous);
 }
 
 }  // namespace
