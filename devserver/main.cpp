@@ -1,6 +1,6 @@
 // zenvo-devserver: the stand-in platform for development, demonstration and tests — a login
-// server and a game server speaking the packet protocol, and a web server for server lists and
-// update files.
+// server and a game server speaking the packet protocol, the stream service of the stream rooms,
+// and a web server for server lists and update files.
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -20,6 +20,9 @@
 #include "devserver/GameServer.h"
 #include "devserver/LogonHandler.h"
 #include "devserver/PacketServer.h"
+#include "devserver/StreamServer.h"
+#include "devserver/StreamService.h"
+#include "devserver/StreamSignIns.h"
 #include "devserver/WebServer.h"
 
 namespace {
@@ -29,19 +32,24 @@ using namespace zenvo::devserver;
 
 constexpr std::uint16_t kDefaultLoginPort = 6511;
 constexpr std::uint16_t kDefaultGamePort = 6512;
+constexpr std::uint16_t kDefaultStreamPort = 6514;
 constexpr std::uint16_t kDefaultWebPort = 6580;
 
 void PrintHelp() {
   std::cout << "Usage: zenvo-devserver [OPTIONS]\n\n"
-               "Runs the stand-in login server and game server (packet protocol) and, with --web-root,\n"
-               "a web server for server lists and update files. Prints the address of each on standard\n"
-               "output and logs every connection, command and room event on standard error, one line\n"
-               "each.\n\n"
+               "Runs the stand-in login server and game server (packet protocol), the stream service of\n"
+               "the stream rooms and, with --web-root, a web server for server lists and update files.\n"
+               "Prints the address of each on standard output and logs every connection, command and\n"
+               "room event on standard error, one line each.\n\n"
                "Options:\n"
                "  --host ADDR          address to listen on (default 127.0.0.1)\n"
                "  --port N             login-server port (default 6511; 0 picks a free port)\n"
                "  --game-port N        game-server port for every room (default 6512; 0 picks a free\n"
                "                       port, as it does when --port is 0 and --game-port is not given)\n"
+               "  --stream-port N      stream-service port of the stream rooms (default 6514; 0 picks a\n"
+               "                       free port, as it does when --port is 0 and --stream-port is not\n"
+               "                       given)\n"
+               "  --hand-seconds X     a full stream table plays a hand of X seconds (default 30)\n"
                "  --bot-seconds X      room bots act every X to 2.5 X seconds (default: the world's\n"
                "                       \"botSeconds\", 2; 0 keeps them still)\n"
                "  --keepalive-ms N     keep-alive probe period in ms (default 10000; 0: none)\n"
@@ -92,6 +100,8 @@ int main(int argc, char** argv) {
   std::string worldFile;
   std::vector<Packet> pushes;
   std::optional<std::uint16_t> gamePort;
+  std::optional<std::uint16_t> streamPort;
+  double handSeconds = 30;
   std::optional<double> botSeconds;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -107,6 +117,17 @@ int main(int argc, char** argv) {
       std::uint16_t port = 0;
       if (!ParsePort(args[++i], port)) return Usage("bad port " + args[i]);
       gamePort = port;
+    } else if (a == "--stream-port" && value(1)) {
+      std::uint16_t port = 0;
+      if (!ParsePort(args[++i], port)) return Usage("bad port " + args[i]);
+      streamPort = port;
+    } else if (a == "--hand-seconds" && value(1)) {
+      char* end = nullptr;
+      const double seconds = std::strtod(args[++i].c_str(), &end);
+      if (args[i].empty() || *end != '\0' || !(seconds >= 0.1 && seconds <= 3600)) {
+        return Usage("bad hand time " + args[i]);
+      }
+      handSeconds = seconds;
     } else if (a == "--bot-seconds" && value(1)) {
       char* end = nullptr;
       const double seconds = std::strtod(args[++i].c_str(), &end);
@@ -159,6 +180,9 @@ int main(int argc, char** argv) {
     for (auto& p : pushes) c.SendPacket(p.main, p.sub, p.payload);
   };
   server.AddHandler(pushHandler);
+  // The stream service lets in only accounts that signed in here, from the same machine.
+  SignInBook signIns;
+  server.AddHandler(std::make_shared<SignInRecorder>(*world, signIns));
   auto logonHandler = std::make_shared<LogonHandler>(*world);
   logonHandler->log = options.log;
   server.AddHandler(logonHandler);
@@ -169,6 +193,8 @@ int main(int argc, char** argv) {
   }
   std::cout << "login " << options.host << ":" << server.Port() << std::endl;
 
+  // Copied before the game server takes the world.
+  LoginWorld streamWorld = *world;
   PacketServerOptions gameOptions = options;
   gameOptions.port = gamePort.value_or(options.port == 0 ? 0 : kDefaultGamePort);
   PacketServer gameServer(gameOptions);
@@ -181,6 +207,20 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::cout << "game " << gameOptions.host << ":" << gameServer.Port() << std::endl;
+  StreamServerOptions streamOptions;
+  streamOptions.host = options.host;
+  streamOptions.port = streamPort.value_or(options.port == 0 ? 0 : kDefaultStreamPort);
+  streamOptions.log = options.log;
+  StreamServer streamServer(streamOptions);
+  streamServer.SetHandler(std::make_shared<StreamService>(
+      std::move(streamWorld), signIns,
+      StreamServiceOptions{.botSeconds = botSeconds, .handSeconds = handSeconds, .log = options.log}));
+  if (!streamServer.Listen()) {
+    std::cerr << "zenvo-devserver: cannot listen on " << streamOptions.host << ":" << streamOptions.port
+              << "; choose another port with --stream-port (0 picks a free one)\n";
+    return 1;
+  }
+  std::cout << "stream " << streamOptions.host << ":" << streamServer.Port() << std::endl;
   AdminConsole console(*gameHandler, options.log);
   console.Listen(STDIN_FILENO);
 
@@ -199,6 +239,7 @@ int main(int argc, char** argv) {
     config.loginHost = options.host;
     config.loginPort = server.Port();
     config.gamePort = gameServer.Port();
+    config.streamPort = streamServer.Port();
     if (!webRoot.empty()) config.webBase = web.BaseUrl();
     bool written = WriteClientConfig(configDirectory, config);
     if (written && !webRoot.empty()) {
