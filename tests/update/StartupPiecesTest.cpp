@@ -277,10 +277,18 @@ TEST_F(StartupPiecesTest, DownloadListInstallsQueuedGamesAndClosesAfterTheLast) 
       60000));
   EXPECT_TRUE(refresh.closeWindow);
   EXPECT_EQ(list.RowCount(), 0u);
-  // The chess files all matched: that row finished first; the game with a download came last
-  // and is the room the hall enters.
+  // Only the row that finished last raises its room, the one the hall enters. The chess files
+  // all matched, so that row usually finishes first, but a busy machine may finish the download
+  // first: the first removal's position tells which (chess is row 1 until landlord leaves).
+  std::optional<std::size_t> firstRemoved;
+  for (const auto& change : changes) {
+    if (change.removed && !firstRemoved) firstRemoved = change.row;
+  }
+  ASSERT_TRUE(firstRemoved);
+  const auto lastFinished = *firstRemoved == 1 ? std::pair<std::uint16_t, std::uint16_t>(200, 301)
+                                               : std::pair<std::uint16_t, std::uint16_t>(300, 401);
   ASSERT_EQ(sink.raised.size(), 1u);
-  EXPECT_EQ(sink.raised[0], (std::pair<std::uint16_t, std::uint16_t>(200, 301)));
+  EXPECT_EQ(sink.raised[0], lastFinished);
   EXPECT_EQ(FileText(program + "/landlord.dat"), v2.at("landlord.dat"));
   EXPECT_EQ(config->GetGameVersion("landlord"), "1.0.1");
 
