@@ -2,6 +2,7 @@
 // hall's own link (CDoData) and dispatcher, and prints one line per message the service sends.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -10,14 +11,9 @@
 #include "bridge/StreamRecords.h"
 #include "catalog/PlatformProxy.h"
 #include "platform/Clock.h"
-#include "platform/Files.h"
 #include "platform/MessageLoop.h"
 #include "platform/TextCodec.h"
 #include "room/proto/StreamMessages.h"
-#include "shell/GlobalUserInfo.h"
-#include "shell/ParameterGlobal.h"
-#include "shell/PlatformConfig.h"
-#include "shell/PlatformEvent.h"
 #include "tools/zenvo-tool/ConsolePlaza.h"
 #include "tools/zenvo-tool/Subcommand.h"
 #include "update/GlobalUnits.h"
@@ -149,28 +145,14 @@ int Stream(const std::vector<std::string>& args) {
   const auto serverId = words.size() == 3 ? Number(words[2], 1, 65535) : std::nullopt;
   if (directory.empty() || !serverId) return Fail("stream", kUsage);
 
-  static int argc = 1;
-  static char name[] = "zenvo-tool";
-  static char* argv[] = {name, nullptr};
-  platform::InitApplication(argc, argv);
-  platform::SetProgramDirectory(directory);
-  platform::SetCurrentDirectory(directory);
-
-  CPlatformConfig config;
-  if (!config.Load()) {
-    return Fail("stream", "cannot read " + directory +
-                              "/Config.ini; write it with zenvo-devserver --write-config " + directory);
-  }
-  CGlobalUserInfo user;
-  CPlatformEvent events;
-  CParameterGlobal parameters;
-  parameters.Load();
+  std::unique_ptr<ToolHall> hall = OpenToolHall("stream", directory);
+  if (!hall) return 1;
   CGlobalUnits units;
 
   ConsolePlaza console;
   CPlatformProxy proxy;
   if (const int signedIn =
-          SignInAndWait("stream", proxy, console, config, words[0], words[1], false, false, 30);
+          SignInAndWait("stream", proxy, console, hall->config, words[0], words[1], false, false, 30);
       signedIn != 0) {
     return signedIn;
   }
@@ -185,13 +167,14 @@ int Stream(const std::vector<std::string>& args) {
   CStreamDispatcher dispatcher;
   CDoData link(dispatcher);
   StreamPrinter printer(dispatcher);
-  const std::string host = config.GetCurrentLoginServer();
+  const std::string host = hall->config.GetCurrentLoginServer();
   if (!link.CreateNetwork()) return Fail("stream", "cannot create the stream network");
-  if (const int result = link.Connect(host, config.GetStreamPort(), static_cast<std::uint32_t>(*serverId));
+  if (const int result =
+          link.Connect(host, hall->config.GetStreamPort(), static_cast<std::uint32_t>(*serverId));
       result != kStreamConnectUnderWay) {
     Line("stream link " + std::to_string(result));
     return Fail("stream", "cannot connect to the stream service at " + host + ":" +
-                              std::to_string(config.GetStreamPort()) + "; is zenvo-devserver running?");
+                              std::to_string(hall->config.GetStreamPort()) + "; is zenvo-devserver running?");
   }
 
   const std::uint64_t connectDeadline = platform::NowMs() + kLinkDeadlineMs;
