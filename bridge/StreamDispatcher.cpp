@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "bridge/StreamRecords.h"
 #include "platform/Log.h"
 
 namespace zenvo {
@@ -15,8 +16,12 @@ bool CStreamDispatcher::PostRecord(std::uint32_t type, const void* payload, std:
   }
   Record record{type, std::vector<std::uint8_t>(length)};
   if (payload != nullptr && length > 0) std::memcpy(record.payload.data(), payload, length);
+  // Link states have room of their own: the frame must hear that the link went, also when the
+  // link went because the queue was full.
+  const std::size_t reserve = type == kRecordLinkState ? kLinkStateReserve : 0;
   std::lock_guard lock(m_lock);
-  if (m_queue.size() >= kMaxQueuedRecords || m_queuedBytes + length > kMaxQueuedBytes) {
+  if (m_queue.size() >= kMaxQueuedRecords + reserve ||
+      m_queuedBytes + length > kMaxQueuedBytes + reserve * kMaxRecord) {
     platform::LogLine("stream dispatcher: the queue is full; a record of type " + std::to_string(type) +
                       " was dropped");
     return false;

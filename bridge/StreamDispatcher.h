@@ -25,13 +25,16 @@ class CStreamDispatcher : public ProcessWide<CStreamDispatcher> {
   // What the queue holds at most; a post beyond it is refused.
   static constexpr std::size_t kMaxQueuedRecords = 4096;
   static constexpr std::size_t kMaxQueuedBytes = 8 * 1024 * 1024;
+  // Link-state records may go this many beyond the bounds.
+  static constexpr std::size_t kLinkStateReserve = 16;
 
   CStreamDispatcher() = default;
   CStreamDispatcher(const CStreamDispatcher&) = delete;
   CStreamDispatcher& operator=(const CStreamDispatcher&) = delete;
 
   // Appends a copy of the record. A null payload stands for `length` zero bytes (a link-state
-  // record carries its code as its length). False when over kMaxRecord or the queue is full.
+  // record carries its code as its length). False when over kMaxRecord or the queue is full
+  // (link-state records have a small reserve beyond that).
   bool PostRecord(std::uint32_t type, const void* payload, std::uint32_t length);
 
   // One handler per type: registering a type again replaces its handler. Handlers without an

@@ -345,6 +345,20 @@ TEST_F(StreamLinkTest, LinkStatesReachTheDispatcher) {
   EXPECT_EQ(link.GetConnection(), 0u);
 }
 
+// A service that sends faster than the hall drains its dispatcher is cut off, and the frame
+// still hears that the link went.
+TEST_F(StreamLinkTest, AServiceThatFillsTheQueueIsCutOff) {
+  RecordingFrame frame(dispatcher, {kRecordLinkState, 9100});
+  ASSERT_NO_FATAL_FAILURE(SignIn());
+  for (std::size_t i = 0; i < CStreamDispatcher::kMaxQueuedRecords + 100; ++i) service->Send(9100, "x");
+  ASSERT_TRUE(platform::PumpUntil([&] { return link.GetConnection() == 0; }, 10000));
+  Pump();
+  dispatcher.DispatchRecords();
+  ASSERT_EQ(frame.heard.size(), CStreamDispatcher::kMaxQueuedRecords + 1);
+  EXPECT_EQ(frame.heard.back(), (Heard{kRecordLinkState, std::string(1, '\0')}));
+  EXPECT_EQ(frame.heard[CStreamDispatcher::kMaxQueuedRecords - 1], (Heard{9100, "x"}));
+}
+
 TEST_F(StreamLinkTest, TheKeepAliveGoesOutAtMostEveryTwentySecondsOnceEnabled) {
   ASSERT_NO_FATAL_FAILURE(SignIn());
   platform::UseVirtualTime(true);
