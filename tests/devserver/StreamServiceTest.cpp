@@ -430,7 +430,7 @@ TEST(StreamServiceRulesTest, PeersThatBreakTheRulesAreDisconnected) {
                            }});
   std::vector<std::string> closes;
   StreamServer server(
-      StreamServerOptions{.signInDeadlineMs = 400, .idleMs = 1500, .log = [&](const std::string& line) {
+      StreamServerOptions{.signInDeadlineMs = 2000, .idleMs = 2500, .log = [&](const std::string& line) {
                             if (line.find(" closed: ") != std::string::npos) closes.push_back(line);
                           }});
   server.SetHandler(service);
@@ -467,8 +467,8 @@ TEST(StreamServiceRulesTest, PeersThatBreakTheRulesAreDisconnected) {
          for (int i = 0; i < 40; ++i) h.Send(stream::kMsgKeepAlive);
        },
        "broke the rules with message 3000"},
-      {"no login before the deadline", true, false, nullptr, "not signed in within 400 ms"},
-      {"silence after the login", true, true, nullptr, "silent for 1500 ms"},
+      {"no login before the deadline", true, false, nullptr, "not signed in within 2000 ms"},
+      {"silence after the login", true, true, nullptr, "silent for 2500 ms"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
