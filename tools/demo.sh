@@ -90,7 +90,7 @@ SERVER_PID=$!
 for _ in $(seq 1 50); do
   grep -q "http" "$DEMO/devserver.out" 2>/dev/null && break
   if ! kill -0 "$SERVER_PID" 2>/dev/null; then
-    echo "zenvo demo: zenvo-devserver did not start (are ports 6511 and 6580 free?):" >&2
+    echo "zenvo demo: zenvo-devserver did not start (are ports 6511, 6512, 6514 and 6580 free?):" >&2
     cat "$DEMO/devserver.log" >&2
     exit 1
   fi
