@@ -14,11 +14,15 @@ using LResult = std::int64_t;
 
 inline constexpr std::uint32_t kWmNull = 0x0000;
 inline constexpr std::uint32_t kWmDestroy = 0x0002;
+// The client area changed size or the window was maximised, minimised or restored. wParam: a
+// kSize* state; lParam: width in the low 16 bits, height in the next 16.
+inline constexpr std::uint32_t kWmSize = 0x0005;
 inline constexpr std::uint32_t kWmActivate = 0x0006;  // sent to bring a window to the front
 inline constexpr std::uint32_t kWmClose = 0x0010;
 inline constexpr std::uint32_t kWmQuit = 0x0012;
 inline constexpr std::uint32_t kWmShowWindow = 0x0018;  // wParam: a kSw* show command
 inline constexpr std::uint32_t kWmCopyData = 0x004A;    // wParam: sender, lParam: const CopyData*
+inline constexpr std::uint32_t kWmSysCommand = 0x0112;  // wParam: a kSc* command
 inline constexpr std::uint32_t kWmTimer = 0x0113;       // wParam: timer id
 inline constexpr std::uint32_t kWmHotKey = 0x0312;
 inline constexpr std::uint32_t kWmUser = 0x0400;
@@ -29,6 +33,17 @@ inline constexpr int kSwShowNormal = 1;
 inline constexpr int kSwShowMinimized = 2;
 inline constexpr int kSwShow = 5;
 inline constexpr int kSwRestore = 9;
+
+// Window commands carried by kWmSysCommand (the low four bits are not part of the command).
+inline constexpr std::uint32_t kScMinimize = 0xF020;
+inline constexpr std::uint32_t kScMaximize = 0xF030;
+inline constexpr std::uint32_t kScClose = 0xF060;
+inline constexpr std::uint32_t kScRestore = 0xF120;
+
+// Window states carried by kWmSize.
+inline constexpr std::uint32_t kSizeRestored = 0;
+inline constexpr std::uint32_t kSizeMinimized = 1;
+inline constexpr std::uint32_t kSizeMaximized = 2;
 
 // The record of a copy-data message: a 32-bit kind and a block of bytes. The block is only
 // valid while the handler runs.

@@ -74,6 +74,12 @@ bool COptionUI::Activate() {
   return true;
 }
 
+bool COptionUI::OnKeyPress(int qtKey) {
+  if (qtKey != Qt::Key_Space) return false;
+  Activate();
+  return true;
+}
+
 void COptionUI::SetAttribute(std::string_view name, std::string_view value) {
   if (name == "group") {
     SetGroup(std::string(value));

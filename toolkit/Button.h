@@ -13,7 +13,9 @@ class CButtonUI : public CLabelUI {
   std::string GetClass() const override { return kKind; }
 
   bool IsClickable() const override { return true; }
+  bool TakesKeyboard() const override { return true; }
   bool Activate() override;
+  // Space and Enter click a button.
   bool OnKeyPress(int qtKey) override;
   void SetAttribute(std::string_view name, std::string_view value) override;
 
@@ -34,6 +36,8 @@ class COptionUI : public CButtonUI {
   virtual void Selected(bool selected, bool notify = true);
 
   bool Activate() override;
+  // Space selects or toggles an option; Enter is left to the window (its default button).
+  bool OnKeyPress(int qtKey) override;
   void SetAttribute(std::string_view name, std::string_view value) override;
   void SetManager(CManagerUI* manager, CContainerUI* parent) override;
   Color CurrentTextColor() const override;

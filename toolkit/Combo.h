@@ -57,6 +57,7 @@ class CComboUI : public CControlUI {
   // itemselectedbkcolor, itemhotbkcolor.
   void SetAttribute(std::string_view name, std::string_view value) override;
   bool IsClickable() const override { return true; }
+  bool TakesKeyboard() const override { return true; }
   bool Activate() override;
   bool OnKeyPress(int qtKey) override;
 

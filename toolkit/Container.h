@@ -19,6 +19,7 @@ class CContainerUI : public CControlUI {
   CContainerUI();
   ~CContainerUI() override;
   std::string GetClass() const override { return kKind; }
+  bool HasChildControls() const override { return true; }
 
   // Takes ownership; false for null or a control that already has a parent.
   virtual bool Add(CControlUI* control);

@@ -102,7 +102,7 @@ void CControlUI::SetMouseEnabled(bool enabled) {
 }
 
 void CControlUI::ApplyMouseTransparency() {
-  m_widget->setAttribute(Qt::WA_TransparentForMouseEvents, !m_mouseEnabled);
+  m_widget->setAttribute(Qt::WA_TransparentForMouseEvents, !m_mouseEnabled && !HasChildControls());
   if (IsClickable()) m_widget->setFocusPolicy(m_enabled ? Qt::ClickFocus : Qt::NoFocus);
 }
 
@@ -261,6 +261,8 @@ void CControlUI::SetAttribute(std::string_view name, std::string_view value) {
     SetMouseEnabled(ParseBool(value, true));
   } else if (name == "menu") {
     SetContextMenuUsed(ParseBool(value));
+  } else if (name == "tabstop") {
+    SetTabStop(ParseBool(value, true));
   } else if (name == "float") {
     SetFloat(ParseBool(value));
   } else if (name == "pos") {
@@ -386,6 +388,7 @@ void CControlUI::DoPaint(QPainter& painter) {
   PaintStatusImage(painter);
   PaintText(painter);
   PaintBorder(painter);
+  PaintKeyboardFocus(painter);
 }
 
 void CControlUI::PaintBkColor(QPainter& painter) {
@@ -462,6 +465,22 @@ void CControlUI::PaintBorder(QPainter& painter) {
     painter.drawRoundedRect(area, m_borderRound.cx / 2.0, m_borderRound.cy / 2.0);
   } else {
     painter.drawRect(area);
+  }
+}
+
+void CControlUI::PaintKeyboardFocus(QPainter& painter) {
+  if (!IsFocused() || !m_manager || !m_manager->IsFocusFromKeyboard()) return;
+  if ((m_focusBorderColor >> 24) == 0 || m_borderSize > 0) return;  // PaintBorder drew it
+  QPen pen(detail::FillColor(m_focusBorderColor));
+  pen.setWidth(1);
+  pen.setStyle(Qt::DotLine);
+  painter.setPen(pen);
+  painter.setBrush(Qt::NoBrush);
+  const QRectF area(1.5, 1.5, GetWidth() - 3.0, GetHeight() - 3.0);
+  if (m_borderRound.cx > 0 || m_borderRound.cy > 0) {
+    painter.drawRoundedRect(area, m_borderRound.cx / 2.0, m_borderRound.cy / 2.0);
+  } else {
+    painter.drawRoundedRect(area, 3, 3);
   }
 }
 

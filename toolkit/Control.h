@@ -85,6 +85,10 @@ class CControlUI {
 
   virtual void SetFocus();
   bool IsFocused() const;
+  // Tab stops here: kinds that take the keyboard do (edits, buttons, options, combo boxes);
+  // the skin's `tabstop` overrides it. Only shown, enabled controls are visited.
+  bool IsTabStop() const { return m_tabStop.value_or(TakesKeyboard()); }
+  void SetTabStop(bool on) { m_tabStop = on; }
 
   // Position in window client coordinates, set by the parent's layout (or by the window).
   const Rect& GetPos() const { return m_rcItem; }
@@ -184,6 +188,11 @@ class CControlUI {
   // True for kinds that take mouse presses themselves; presses on other kinds go to the parent
   // (so a label inside the caption still drags the window).
   virtual bool IsClickable() const { return false; }
+  // A kind that does something with keys of its own (see IsTabStop).
+  virtual bool TakesKeyboard() const { return false; }
+  // mouse="false" on a kind with children leaves them the mouse: only the control itself
+  // ignores it (presses pass to its parent).
+  virtual bool HasChildControls() const { return false; }
   virtual void OnMouseEnter();
   virtual void OnMouseLeave();
   virtual void OnMousePress(int x, int y);
@@ -214,6 +223,9 @@ class CControlUI {
   void PaintStateImages(QPainter& painter);
   virtual void PaintText(QPainter& painter);
   virtual void PaintBorder(QPainter& painter);
+  // The focus ring of a control that Tab reached: `focusbordercolor`, one pixel inside the
+  // control when it has no border of its own.
+  void PaintKeyboardFocus(QPainter& painter);
   // Fills the control's background (rounded by borderround) with `color`, and `color2` below
   // in a vertical gradient when it is set.
   void FillBackground(QPainter& painter, Color color, Color color2 = 0);
@@ -251,6 +263,7 @@ class CControlUI {
   bool m_enabled = true;
   bool m_mouseEnabled = true;
   bool m_menu = false;
+  std::optional<bool> m_tabStop;
   bool m_hot = false;
   bool m_pushed = false;
 

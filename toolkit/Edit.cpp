@@ -27,7 +27,8 @@ class LineEdit : public QLineEdit {
   }
   void keyPressEvent(QKeyEvent* e) override {
     if (m_owner && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
-      m_owner->SendNotify(kNotifyReturn);
+      // "return" from the edit, then the window's default button.
+      if (CManagerUI* manager = m_owner->GetManager()) manager->OnReturnKey(m_owner);
       return;
     }
     QLineEdit::keyPressEvent(e);

@@ -40,6 +40,7 @@ class CEditUI : public CLabelUI {
   void SetEnabled(bool enabled) override;
   void SetAttribute(std::string_view name, std::string_view value) override;
   bool IsClickable() const override { return true; }
+  bool TakesKeyboard() const override { return !IsReadOnly(); }
   void OnWidgetResized() override;
   // True when `text` may stand in the box (digits only, the filter).
   bool Accepts(std::u32string_view text) const;

@@ -1,9 +1,11 @@
 #include "toolkit/Manager.h"
 
+#include <QApplication>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "platform/Files.h"
 #include "toolkit/Container.h"
@@ -148,6 +150,9 @@ void CManagerUI::SendNotify(CControlUI* sender, std::string_view type, std::intp
 
 void CManagerUI::SetFocus(CControlUI* control) {
   if (control == m_focus) return;
+  // MoveFocus asks for the ring just before the focus moves; every other way clears it.
+  m_focusFromKeyboard = m_focusByTab;
+  m_focusByTab = false;
   const std::weak_ptr<bool> alive = m_alive;
   CControlUI* old = m_focus;
   m_focus = control;
@@ -157,12 +162,84 @@ void CManagerUI::SetFocus(CControlUI* control) {
     if (alive.expired()) return;
   }
   if (m_focus != control) return;  // a receiver moved the focus on
+  QWidget* widget = control ? control->GetWidget() : nullptr;
+  if (widget && widget->focusPolicy() != Qt::NoFocus) {
+    if (!widget->hasFocus()) widget->setFocus(Qt::OtherFocusReason);
+  } else if (m_host && m_host->isAncestorOf(QApplication::focusWidget())) {
+    // The keyboard leaves the control that had it: keys now reach the window and nothing else.
+    m_host->setFocus(Qt::OtherFocusReason);
+  }
   if (control) {
-    QWidget* widget = control->GetWidget();
-    if (!widget->hasFocus() && widget->focusPolicy() != Qt::NoFocus) widget->setFocus(Qt::OtherFocusReason);
     control->Invalidate();
     SendNotify(control, kNotifySetFocus);
   }
+}
+
+std::vector<CControlUI*> CManagerUI::GetTabStops() const {
+  std::vector<CControlUI*> stops;
+  if (!m_root) return stops;
+  // Depth first in skin order; hidden or disabled containers hide their children too.
+  std::function<void(CControlUI*)> walk = [&](CControlUI* control) {
+    if (!control->IsVisible() || !control->IsEnabled()) return;
+    if (control->IsTabStop() && control->IsMouseEnabled()) stops.push_back(control);
+    if (auto* container = dynamic_cast<CContainerUI*>(control)) {
+      for (int i = 0; i < container->GetCount(); ++i) walk(container->GetItemAt(i));
+    }
+  };
+  walk(m_root.get());
+  return stops;
+}
+
+bool CManagerUI::MoveFocus(bool forward) {
+  const std::vector<CControlUI*> stops = GetTabStops();
+  if (stops.empty()) return false;
+  const auto at = std::find(stops.begin(), stops.end(), m_focus);
+  std::size_t next = 0;
+  if (at == stops.end()) {
+    next = forward ? 0 : stops.size() - 1;
+  } else {
+    const std::size_t index = static_cast<std::size_t>(at - stops.begin());
+    next = forward ? (index + 1) % stops.size() : (index + stops.size() - 1) % stops.size();
+  }
+  CControlUI* target = stops[next];
+  if (target == m_focus) {
+    m_focusFromKeyboard = true;  // the only tab stop: it keeps the focus and shows it
+    target->Invalidate();
+    return true;
+  }
+  m_focusByTab = true;
+  target->SetFocus();
+  m_focusByTab = false;
+  return true;
+}
+
+namespace {
+
+// A named button of the window that may be pressed now.
+CControlUI* PressableButton(const CManagerUI& manager, const std::string& name) {
+  if (name.empty()) return nullptr;
+  CControlUI* button = manager.FindControl(name);
+  if (!button || !button->IsEnabled()) return nullptr;
+  for (CControlUI* up = button; up; up = up->GetParent()) {
+    if (!up->IsVisible()) return nullptr;
+  }
+  return button;
+}
+
+}  // namespace
+
+void CManagerUI::OnReturnKey(CControlUI* sender) {
+  const std::weak_ptr<bool> alive = m_alive;
+  if (sender) SendNotify(sender, kNotifyReturn);
+  if (alive.expired()) return;
+  if (CControlUI* button = PressableButton(*this, m_defaultButton)) button->Activate();
+}
+
+void CManagerUI::OnEscapeKey(CControlUI* sender) {
+  const std::weak_ptr<bool> alive = m_alive;
+  if (sender) SendNotify(sender, kNotifyEscape);
+  if (alive.expired()) return;
+  if (CControlUI* button = PressableButton(*this, m_cancelButton)) button->Activate();
 }
 
 void CManagerUI::ForgetControl(CControlUI* control) {

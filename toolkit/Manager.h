@@ -106,6 +106,26 @@ class CManagerUI {
   // The control with the keyboard focus; moving it sends "killfocus" and "setfocus".
   CControlUI* GetFocus() const { return m_focus; }
   void SetFocus(CControlUI* control);
+  // The focus came with Tab or Shift+Tab (the control shows its focus ring then).
+  bool IsFocusFromKeyboard() const { return m_focusFromKeyboard; }
+  // The controls Tab visits, in the order of the skin: shown, enabled controls that take the
+  // keyboard (edits, buttons, options, …; see CControlUI::IsTabStop).
+  std::vector<CControlUI*> GetTabStops() const;
+  // Tab (forward) and Shift+Tab: the focus goes to the next (previous) tab stop, round the
+  // window. False when the window has none.
+  bool MoveFocus(bool forward);
+
+  // The buttons Enter and Escape press (the skin's `defaultbutton` and `cancelbutton`; empty:
+  // none). Looked up by name when the key arrives.
+  void SetDefaultButton(std::string name) { m_defaultButton = std::move(name); }
+  const std::string& GetDefaultButton() const { return m_defaultButton; }
+  void SetCancelButton(std::string name) { m_cancelButton = std::move(name); }
+  const std::string& GetCancelButton() const { return m_cancelButton; }
+  // Enter and Escape that no focused control took: "return" / "escape" goes to the window from
+  // `sender` (the focused control or the root), then the default / cancel button is pressed
+  // when the skin names one that is shown and enabled.
+  void OnReturnKey(CControlUI* sender);
+  void OnEscapeKey(CControlUI* sender);
   // A control leaves the window (removed or destroyed).
   void ForgetControl(CControlUI* control);
 
@@ -129,6 +149,10 @@ class CManagerUI {
   CWindowBase* m_window = nullptr;
   std::vector<INotifyUI*> m_notifiers;
   CControlUI* m_focus = nullptr;
+  bool m_focusFromKeyboard = false;
+  bool m_focusByTab = false;
+  std::string m_defaultButton;
+  std::string m_cancelButton;
   bool m_layoutPending = false;
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -29,6 +29,8 @@ inline constexpr const char* kNotifyTextChanged = "textchanged";
 inline constexpr const char* kNotifyKillFocus = "killfocus";
 inline constexpr const char* kNotifySetFocus = "setfocus";
 inline constexpr const char* kNotifyReturn = "return";
+// The window on Escape, with the focused control (or the root) as sender.
+inline constexpr const char* kNotifyEscape = "escape";
 inline constexpr const char* kNotifyItemClick = "itemclick";
 inline constexpr const char* kNotifyItemSelect = "itemselect";
 inline constexpr const char* kNotifyMenu = "menu";

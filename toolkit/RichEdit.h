@@ -64,6 +64,7 @@ class CRichEditUI : public CControlUI {
   void SetAttribute(std::string_view name, std::string_view value) override;
   void SetEnabled(bool enabled) override;
   bool IsClickable() const override { return true; }
+  bool TakesKeyboard() const override { return !IsReadOnly(); }
   void OnWidgetResized() override;
   QTextBrowser* GetTextBrowser() const { return m_browser; }
 

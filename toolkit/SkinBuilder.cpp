@@ -182,6 +182,10 @@ class Builder {
           m_manager->SetAlpha(static_cast<int>(std::clamp<long long>(*n, 0, 255)));
       } else if (name == "bktrans") {
         m_manager->SetTransparent(ParseBool(value));
+      } else if (name == "defaultbutton") {
+        m_manager->SetDefaultButton(value);
+      } else if (name == "cancelbutton") {
+        m_manager->SetCancelButton(value);
       } else if (name == "defaultfontcolor") {
         if (auto c = ParseColor(value)) m_manager->SetDefaultTextColor(*c);
       } else if (name == "disabledfontcolor") {
@@ -192,11 +196,13 @@ class Builder {
 
   // Applies the fonts and defaults of an included skin that holds nothing else (a theme) and
   // sets `resourcesOnly`; an include that holds controls is left to the control pass.
-  bool IncludeResources(const Node& include, const std::string& source, int includeDepth, bool& resourcesOnly) {
+  bool IncludeResources(const Node& include, const std::string& source, int includeDepth,
+                        bool& resourcesOnly) {
     resourcesOnly = false;
     if (includeDepth >= CSkinBuilder::kMaxIncludeDepth) return Fail(source, "includes skins too deeply");
     const std::string* file = include.Attribute("source");
-    if (!file) return Fail(source, "has an Include without source (line " + std::to_string(include.line) + ")");
+    if (!file)
+      return Fail(source, "has an Include without source (line " + std::to_string(include.line) + ")");
     std::string text;
     std::string includedSource;
     if (!Load(*file, text, includedSource)) return false;

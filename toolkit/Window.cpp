@@ -1,5 +1,6 @@
 #include "toolkit/Window.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -8,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <unordered_map>
@@ -88,12 +90,41 @@ void HostWidget::resizeEvent(QResizeEvent* e) {
   if (!m_window) return;
   UpdateMask();
   m_window->GetManager().UpdateLayout();
+  TellSize();
+}
+
+void HostWidget::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() != QEvent::WindowStateChange || !m_window) return;
+  if (isMaximized() && !m_window->CanMaximize()) {
+    // A window manager that ignores the size hints: a window without a maximise box keeps its size.
+    QTimer::singleShot(0, this, [this] {
+      if (isMaximized()) showNormal();
+    });
+    return;
+  }
+  // Maximised or restored without a new size (a screen no larger than the window) is news too.
+  TellSize();
+}
+
+void HostWidget::TellSize() {
+  if (!m_window || !m_window->IsWindow()) return;
+  std::uint32_t state = platform::kSizeRestored;
+  if (isMinimized()) {
+    state = platform::kSizeMinimized;
+  } else if (isMaximized()) {
+    state = platform::kSizeMaximized;
+  }
+  const auto packed = static_cast<platform::LParam>((std::clamp(width(), 0, 0xFFFF)) |
+                                                    (std::clamp(height(), 0, 0xFFFF) << 16));
+  m_window->SendMessage(platform::kWmSize, state, packed);
 }
 
 void HostWidget::UpdateMask() {
   if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;  // nothing to cut there
   const Size round = m_window->GetManager().GetRoundCorner();
-  if (round.cx <= 0 && round.cy <= 0) {
+  // A maximised window fills its screen edge to edge: no corner is cut.
+  if ((round.cx <= 0 && round.cy <= 0) || isMaximized() || isFullScreen()) {
     clearMask();
     return;
   }
@@ -103,32 +134,70 @@ void HostWidget::UpdateMask() {
 }
 
 void HostWidget::mousePressEvent(QMouseEvent* e) {
-  if (!m_window || e->button() != Qt::LeftButton || isMaximized()) return;
-  // The skin's size box: a press on the window's border resizes it (within its minimum size).
-  const Qt::Edges edges = SizeBoxEdges(m_window->GetManager().GetSizeBox(), e->position().toPoint(), size());
-  if (edges && windowHandle() && windowHandle()->startSystemResize(edges)) return;
-  if (!InCaption(m_window->GetManager(), e->position().toPoint(), width())) return;
-  if (windowHandle() && windowHandle()->startSystemMove()) return;
-  m_dragging = true;
-  m_dragOffset = e->globalPosition().toPoint() - frameGeometry().topLeft();
+  if (!m_window || e->button() != Qt::LeftButton) return;
+  const QPoint at = e->position().toPoint();
+  if (!isMaximized()) {
+    // The skin's size box: a press on the window's border resizes it (within its minimum size).
+    const Qt::Edges edges = SizeBoxEdges(m_window->GetManager().GetSizeBox(), at, size());
+    if (edges && windowHandle() && windowHandle()->startSystemResize(edges)) return;
+  }
+  if (!InCaption(m_window->GetManager(), at, width())) return;
+  m_captionPressed = true;
+  m_pressAt = e->globalPosition().toPoint();
 }
 
 void HostWidget::mouseMoveEvent(QMouseEvent* e) {
-  if (m_dragging) move(e->globalPosition().toPoint() - m_dragOffset);
+  if (m_dragging) {
+    move(e->globalPosition().toPoint() - m_dragOffset);
+    return;
+  }
+  if (!m_captionPressed || !(e->buttons() & Qt::LeftButton) || isMaximized()) return;
+  if ((e->globalPosition().toPoint() - m_pressAt).manhattanLength() < QApplication::startDragDistance())
+    return;
+  m_captionPressed = false;
+  if (windowHandle() && windowHandle()->startSystemMove()) return;
+  // No window manager to move it: follow the mouse ourselves.
+  m_dragging = true;
+  m_dragOffset = m_pressAt - frameGeometry().topLeft();
+  move(e->globalPosition().toPoint() - m_dragOffset);
 }
 
 void HostWidget::mouseReleaseEvent(QMouseEvent*) {
+  m_captionPressed = false;
   m_dragging = false;
 }
 
+void HostWidget::mouseDoubleClickEvent(QMouseEvent* e) {
+  m_captionPressed = false;
+  if (!m_window || e->button() != Qt::LeftButton) return;
+  if (!InCaption(m_window->GetManager(), e->position().toPoint(), width()) || !m_window->CanMaximize())
+    return;
+  m_window->SendMessage(platform::kWmSysCommand,
+                        isMaximized() ? platform::kScRestore : platform::kScMaximize);
+}
+
 void HostWidget::keyPressEvent(QKeyEvent* e) {
-  if (m_window && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
-    CManagerUI& manager = m_window->GetManager();
-    CControlUI* sender = manager.GetFocus() ? manager.GetFocus() : manager.GetRoot();
-    if (sender) manager.SendNotify(sender, kNotifyReturn);
+  if (!m_window) {
+    QWidget::keyPressEvent(e);
+    return;
+  }
+  // Keys no control took: Enter and Escape go to the window (and its default or cancel button).
+  CManagerUI& manager = m_window->GetManager();
+  CControlUI* sender = manager.GetFocus() ? manager.GetFocus() : manager.GetRoot();
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    manager.OnReturnKey(sender);
+    return;
+  }
+  if (e->key() == Qt::Key_Escape) {
+    manager.OnEscapeKey(sender);
     return;
   }
   QWidget::keyPressEvent(e);
+}
+
+bool HostWidget::focusNextPrevChild(bool) {
+  setFocus(Qt::OtherFocusReason);
+  return true;
 }
 
 void HostWidget::closeEvent(QCloseEvent* e) {
@@ -139,6 +208,36 @@ void HostWidget::closeEvent(QCloseEvent* e) {
   // Closing from the desktop goes through the window's own close handling.
   e->ignore();
   m_window->Close(0);
+}
+
+namespace {
+
+// Tab and Shift+Tab in a skin window move the focus between its tab stops in skin order,
+// whatever widget inside holds the focus (line edits, web pages, …).
+class KeyboardNavigator : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    const bool backward = key->key() == Qt::Key_Backtab ||
+                          (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+    if (!backward && key->key() != Qt::Key_Tab) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    auto* host = widget ? dynamic_cast<HostWidget*>(widget->window()) : nullptr;
+    if (!host || !host->Window()) return false;
+    host->Window()->GetManager().MoveFocus(!backward);
+    return true;
+  }
+};
+
+}  // namespace
+
+void InstallKeyboardNavigation() {
+  static KeyboardNavigator* navigator = nullptr;
+  if (navigator || !QCoreApplication::instance()) return;
+  navigator = new KeyboardNavigator;
+  QCoreApplication::instance()->installEventFilter(navigator);
 }
 
 }  // namespace detail
@@ -193,6 +292,8 @@ bool CWindowBase::Create(platform::WindowHandle owner, std::string title, std::u
   m_closing = false;
   m_owner = owner;
   m_title = std::move(title);
+  m_style = style;
+  detail::InstallKeyboardNavigation();
   m_manager.SetSkinFolder(GetSkinFolder());
 
   std::string error;
@@ -297,6 +398,24 @@ platform::LResult CWindowBase::OnPlatformMessage(std::uint32_t message, platform
     case platform::kWmActivate:
       BringToFront();
       return 1;
+    case platform::kWmSysCommand:
+      switch (static_cast<std::uint32_t>(wParam) & 0xFFF0u) {
+        case platform::kScMinimize:
+          Minimize();
+          break;
+        case platform::kScMaximize:
+          if (CanMaximize()) Maximize();
+          break;
+        case platform::kScRestore:
+          Restore();
+          break;
+        case platform::kScClose:
+          SendMessage(platform::kWmClose);
+          break;
+        default:
+          break;
+      }
+      return 0;
     default:
       return result;
   }
@@ -390,7 +509,7 @@ void CWindowBase::Minimize() {
   if (m_host) m_host->showMinimized();
 }
 void CWindowBase::Maximize() {
-  if (m_host) m_host->showMaximized();
+  if (m_host && CanMaximize()) m_host->showMaximized();
 }
 void CWindowBase::Restore() {
   if (m_host) m_host->showNormal();

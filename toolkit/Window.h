@@ -33,6 +33,8 @@ class HostWidget;
 // Window styles that matter here (the values the system uses).
 inline constexpr std::uint32_t kStyleVisible = 0x10000000u;
 inline constexpr std::uint32_t kStyleDisabled = 0x08000000u;
+// The window may be maximised: a double click on its caption maximises and restores it.
+inline constexpr std::uint32_t kStyleMaximizeBox = 0x00010000u;
 
 class CWindowBase : public INotifyUI {
  public:
@@ -53,7 +55,9 @@ class CWindowBase : public INotifyUI {
   virtual void InitWindow() {}
   void Notify(TNotifyUI& msg) override;
   // Every message of the window's platform handle: timers, user messages, kWmClose (wParam is
-  // the result), show requests. Set `handled` to stop the default handling.
+  // the result), show requests, kWmSize after every change of size or state, kWmSysCommand
+  // (minimise, maximise, restore, close; a double click on the caption sends one). Set
+  // `handled` to stop the default handling.
   virtual platform::LResult HandleMessage(std::uint32_t message, platform::WParam wParam,
                                           platform::LParam lParam, bool& handled);
   // Called last when the window is gone; a window that owns itself may delete itself here.
@@ -82,10 +86,13 @@ class CWindowBase : public INotifyUI {
   void CenterWindow();
   void BringToFront();
   void Minimize();
+  // Only a window created with kStyleMaximizeBox is maximised.
   void Maximize();
   void Restore();
   bool IsMinimized() const;
   bool IsMaximized() const;
+  // Created with kStyleMaximizeBox.
+  bool CanMaximize() const { return (m_style & kStyleMaximizeBox) != 0; }
   void EnableWindow(bool enable);
   bool IsWindowEnabled() const;
 
@@ -151,6 +158,7 @@ class CWindowBase : public INotifyUI {
   platform::WindowHandle m_handle = 0;
   platform::WindowHandle m_owner = 0;
   std::string m_title;
+  std::uint32_t m_style = 0;
   std::string m_lastError;
   std::vector<std::string> m_missing;
   platform::ModalLoop* m_modalLoop = nullptr;

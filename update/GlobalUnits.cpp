@@ -161,6 +161,7 @@ int CGlobalUnits::CheckItem(CUpdateItem* item) {
     return HttpGet(ItemBase(base, *item) + "/version.txt" + NoCacheQuery(), versionList,
                    kMaxVersionListBytes) == CURLE_OK;
   });
+  item->SetServerAnswered(fetched);
   if (!fetched) {
     if (IsSettled()) {
       item->SetCheckStatus(kCheckCurrent);

@@ -33,6 +33,10 @@ bool StartLauncherUpdateThread(CGlobalUnits& units, CUpdateItem& item, platform:
   });
 }
 
+const char* ReadyStatusText(const CUpdateItem* item) {
+  return item != nullptr && !item->ServerAnswered() ? kUpdateServerUnreachableText : kLatestVersionText;
+}
+
 std::string UpdateStartText(int taskCount) {
   return "已经更新 0/" + std::to_string(taskCount) + " 个文件";
 }

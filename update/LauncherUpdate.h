@@ -26,6 +26,11 @@ inline constexpr std::uint32_t kUpdateTimerMs = 30;
 inline constexpr char kCheckingText[] = "正在检查更新...";
 inline constexpr char kUpdateDoneText[] = "更新完成";
 inline constexpr char kLatestVersionText[] = "最新版本";
+// Said instead when no update address answered the check: the files were not compared.
+inline constexpr char kUpdateServerUnreachableText[] = "无法连接更新服务器，未能检查更新";
+// The status once sign-in opens: kLatestVersionText, or kUpdateServerUnreachableText when the
+// item's check heard from no update address (a missing item counts as checked).
+const char* ReadyStatusText(const CUpdateItem* item);
 
 // The update thread's work, on the calling thread: checks the item, lets the MD5 comparison of
 // the preparation settle a first check ("0" against the server's version), and returns the

@@ -62,6 +62,10 @@ class CUpdateItem {
   void SetCheckStatus(int status) { m_checkStatus.store(status); }
   int SyncStatus() const { return m_syncStatus.load(); }
   void SetSyncStatus(int status) { m_syncStatus.store(status); }
+  // Whether the last check of the item heard from an update address (false until one has, and
+  // after a check that every address left unanswered).
+  bool ServerAnswered() const { return m_serverAnswered.load(); }
+  void SetServerAnswered(bool answered) { m_serverAnswered.store(answered); }
   // Moves the check status from unknown to checking in one step; false, with the status as it
   // stood in `status`, when it was not unknown.
   bool BeginCheck(int& status) {
@@ -98,6 +102,7 @@ class CUpdateItem {
   const std::string m_name;
   std::atomic<int> m_checkStatus{kCheckUnknown};
   std::atomic<int> m_syncStatus{kSyncNone};
+  std::atomic<bool> m_serverAnswered{false};
   mutable std::mutex m_mutex;  // guards everything below, held only for one access
   std::vector<std::string> m_versions;
   std::vector<tagDownloadRecord> m_downloads;

@@ -116,3 +116,25 @@ TEST(SkinPictures, ThemeDefinesTheDefaultFontAndEveryCommonDefault) {
 }
 
 }  // namespace
+
+// The game-type options draw "opn_1.png" as background and as normal picture ("所有游戏" the
+// normal row's top 44 pixels stretched to 50), and the other types their pushed and selected
+// rows only 158 wide: a mark in the normal row's top 44 pixels would show twice on a deselected
+// "所有游戏", and a bar that ended before the right edge would stop short (or be cut) in one cut.
+TEST(SkinPictures, GameTypeOptionsLookTheSameWhicheverWayTheFrameCutsThem) {
+  const QImage options = LoadSkinPicture(QStringLiteral("opn_1.png"));
+  ASSERT_EQ(options.size(), QSize(174, 150));
+  int marks = 0;
+  for (int y = 0; y < 44; ++y) {
+    for (int x = 0; x < 174; ++x) marks += qAlpha(options.pixel(x, y)) != 0 ? 1 : 0;
+  }
+  EXPECT_EQ(marks, 0) << "pixels drawn in the normal row's top 44 rows";
+  for (const int row : {1, 2}) {  // hot, selected
+    const int middle = row * 50 + 25;
+    for (const int rightEdge : {157, 173}) {
+      EXPECT_EQ(qAlpha(options.pixel(rightEdge, middle)), 255) << "row " << row << " at x " << rightEdge;
+    }
+    EXPECT_LT(qAlpha(options.pixel(2, middle)), 32)
+        << "row " << row << " starts with a margin (a faint shadow)";
+  }
+}

@@ -3,6 +3,7 @@
 // quit that ends a modal run and travels on.
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -276,6 +277,59 @@ TEST_F(CommonDialogsTest, QuitDialogResults) {
     EXPECT_EQ(platform::FindWindow(kQuitWndClass), 0u);
     EXPECT_TRUE(m_missed.empty());
   }
+}
+
+// Enter takes each dialog's default button and Escape cancels it, whichever control (if any)
+// has the keyboard; a focused button takes Enter itself.
+TEST_F(CommonDialogsTest, EachDialogAnswersEnterAndEscape) {
+  COwnerWnd owner;
+  ASSERT_TRUE(owner.Create(0, "大厅", toolkit::kStyleVisible)) << owner.LastError();
+  struct Case {
+    const char* className;
+    Qt::Key key;
+    const char* focus;  // nullptr: the keyboard is on no control
+    int result;
+  };
+  const Case cases[] = {
+      {kMessageBoxWndClass, Qt::Key_Return, nullptr, 0}, {kMessageBoxWndClass, Qt::Key_Escape, nullptr, 0},
+      {kConfirmWndClass, Qt::Key_Return, nullptr, 1},    {kConfirmWndClass, Qt::Key_Enter, nullptr, 1},
+      {kConfirmWndClass, Qt::Key_Escape, nullptr, 0},    {kConfirmWndClass, Qt::Key_Return, "BTN_CANCEL", 0},
+      {kQuitWndClass, Qt::Key_Return, nullptr, 0},       {kQuitWndClass, Qt::Key_Escape, nullptr, -1},
+      {kQuitWndClass, Qt::Key_Escape, "BTN_QUIT", -1},   {kQuitWndClass, Qt::Key_Return, "BTN_CANCEL", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.className) + " key " + std::to_string(c.key) + " on " +
+                 (c.focus ? c.focus : "-"));
+    bool pressed = false;
+    QTimer::singleShot(0, [&] {
+      CWindowBase* dialog = WindowOf(c.className);
+      if (dialog == nullptr) return;
+      if (c.focus != nullptr) dialog->FindControl<toolkit::CControlUI>(c.focus)->SetFocus();
+      QWidget* target = dialog->GetHostWidget()->focusWidget();  // where the keys of the window go
+      QTest::keyClick(target != nullptr ? target : dialog->GetHostWidget(), c.key);
+      pressed = true;
+    });
+    int result = -2;
+    if (std::string_view(c.className) == kMessageBoxWndClass) {
+      result = ShowMessageBox(owner.Handle(), u"保险箱密码修改成功！", true);
+    } else if (std::string_view(c.className) == kConfirmWndClass) {
+      result = ShowConfirm(owner.Handle(), u"确实要关闭游戏房间吗？");
+    } else {
+      result = ShowQuitDialog(owner.Handle());
+    }
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(platform::FindWindow(c.className), 0u);
+  }
+}
+
+// The message box says what it is: "提示" on its caption (its window title stays "确认").
+TEST_F(CommonDialogsTest, TheMessageBoxCaptionReadsInformation) {
+  EXPECT_EQ(ShowMessageBox(0, u"领取成功", false), 0);
+  CWindowBase* box = WindowOf(kMessageBoxWndClass);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->GetTitle(), "确认");
+  EXPECT_EQ(TextOf(kMessageBoxWndClass, "LBL_TITLE"), "提示");
 }
 
 TEST_F(CommonDialogsTest, QuitDialogOpensTheSitePageAndStays) {

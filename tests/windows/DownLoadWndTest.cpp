@@ -20,6 +20,7 @@
 #include "shell/PlatformEvent.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/update/UpdateFixture.h"
+#include "tests/windows/WindowChecks.h"
 #include "toolkit/Button.h"
 #include "toolkit/Label.h"
 #include "toolkit/Progress.h"
@@ -270,6 +271,27 @@ TEST_F(DownLoadWndTest, ABrokenDownloadShowsTheErrorAndStartRetries) {
   ASSERT_TRUE(Closed());
   EXPECT_EQ(FileText(program + "/landlord.dat"), kLandlordFiles.at("landlord.dat"));
   EXPECT_EQ(installed.size(), 1u);
+}
+
+// The download window has no maximise box, but a window manager may make it larger: its rows
+// and buttons follow, and nothing leaves the window on the way back to its size.
+TEST_F(DownLoadWndTest, ResizingKeepsEveryControlInsideTheWindow) {
+  Start({DeadAddress()});
+  CDownLoadWnd* window = Open(u"landlord", u"LandLord.exe", kLandlord, 40);
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(Open(u"zenvochess", u"ZenvoChess.exe", kChess, 50), window);
+  window->ShowWindow(true);
+  EXPECT_FALSE(window->CanMaximize());
+  struct Size {
+    int width, height;
+  };
+  for (const Size size : {Size{800, 572}, Size{1280, 900}, Size{800, 572}, Size{640, 480}}) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    window->ResizeClient(size.width, size.height);
+    // Never below the skin's smallest size.
+    ASSERT_TRUE(WaitForClientSize(*window, std::max(size.width, 800), std::max(size.height, 572)));
+    EXPECT_EQ(ControlsOutside(*window), std::vector<std::string>{});
+  }
 }
 
 TEST_F(DownLoadWndTest, TwoRowsMidDownloadPicture) {

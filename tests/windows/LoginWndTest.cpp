@@ -3,6 +3,7 @@
 // and the hand-over to the launcher after it.
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "shell/PlatformConfig.h"
 #include "shell/PlatformEvent.h"
 #include "tests/services/LogonTestSupport.h"
+#include "tests/windows/WindowChecks.h"
 #include "toolkit/Button.h"
 #include "toolkit/Edit.h"
 #include "toolkit/Label.h"
@@ -162,8 +164,9 @@ class LoginWndTest : public ::testing::Test {
     m_window->ShowWindow(true);
   }
 
-  // The start-up check of "plaza" ended with `status`.
+  // The start-up check of "plaza" ended with `status`, as the update server answered it.
   void CheckEnded(int status) {
+    m_units.FindItem(kPlazaItemName)->SetServerAnswered(true);
     m_units.FindItem(kPlazaItemName)->SetCheckStatus(status);
     m_window->OnUpdateCheckResult(nullptr, 0);
     platform::ProcessPendingMessages();
@@ -266,6 +269,80 @@ TEST_F(LoginWndTest, WrongPasswordShowsTheServersMessageAndKeepsTheWindow) {
   EXPECT_FALSE(m_window->IsSignedIn());
   EXPECT_EQ(platform::FindWindow(kLoadingClass), 0u);
   EXPECT_EQ(m_user.userId, 0u);
+}
+
+// The launcher handed "zhangsan" over while "lisi" is the last remembered account: after the
+// server's refusal the window shows the account the player typed, with the password selected.
+TEST_F(LoginWndTest, ARefusedHandOverLeavesTheTypedAccountInTheField) {
+  RememberAccount(1002, u"lisi", u"ls123456", false);
+  SetLastUser(1002);
+  Open();
+  CheckEnded(kCheckCurrent);
+  ASSERT_EQ(Control<CEditUI>("TXT_NAME")->GetText(), "lisi");
+  m_window->ShowWindow(false);
+  m_window->LogonWith(u"zhangsan", u"wrong-password", true, false);
+  ASSERT_TRUE(platform::PumpUntil([] { return MessageBoxText().has_value(); }, 5000));
+  EXPECT_EQ(*MessageBoxText(), devserver::kLogonRefusedMessage);
+  EXPECT_TRUE(m_window->IsWindowVisible());
+  EXPECT_EQ(Control<CEditUI>("TXT_NAME")->GetText(), "zhangsan");
+  EXPECT_EQ(Control<CEditUI>("TXT_PWD")->GetText(), "wrong-password");
+  EXPECT_EQ(FocusedName(*m_window), "TXT_PWD");
+  EXPECT_TRUE(Control<COptionUI>("OPN_JZMM")->IsSelected());
+}
+
+// Tab walks the form as it reads: account, password, sign-in, the options, the account list's
+// arrow and the links, then the caption; typed keys land in the edit that has the keyboard.
+TEST_F(LoginWndTest, TabWalksAccountPasswordAndSignInAndTypedTextLandsThere) {
+  Open();
+  CheckEnded(kCheckCurrent);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(m_window->GetHostWidget()));
+  EXPECT_EQ(FocusedName(*m_window), "TXT_NAME");
+  QTest::keyClicks(KeyTarget(*m_window), "zhangsan");
+  EXPECT_EQ(TabWalk(*m_window, 2), (std::vector<std::string>{"TXT_PWD", "BTN_OK"}));
+  EXPECT_EQ(TabWalk(*m_window, 12),
+            (std::vector<std::string>{"OPN_JZMM", "OPN_ZDDL", "BTN_DOWNUSERS", "BTN_ZHUCE", "BTN_WJMM",
+                                      "BTN_JIESUO_BENJI", "BTN_GFWZ", "BTN_CZZX", "BTN_ZXKF", "BTN_MIN",
+                                      "BTN_CLOSE", "TXT_NAME"}));
+  EXPECT_EQ(TabWalk(*m_window, 2, true), (std::vector<std::string>{"BTN_CLOSE", "BTN_MIN"}));
+  EXPECT_EQ(TabWalk(*m_window, 4), (std::vector<std::string>{"BTN_CLOSE", "TXT_NAME", "TXT_PWD", "BTN_OK"}));
+  TabWalk(*m_window, 1, true);
+  QTest::keyClicks(KeyTarget(*m_window), "zs123456");
+  EXPECT_EQ(Control<CEditUI>("TXT_NAME")->GetText(), "zhangsan");
+  EXPECT_EQ(Control<CEditUI>("TXT_PWD")->GetText(), "zs123456");
+  // Enter in the password signs in.
+  QTest::keyClick(KeyTarget(*m_window), Qt::Key_Return);
+  EXPECT_FALSE(m_window->IsWindowVisible());
+  EXPECT_TRUE(platform::PumpUntil([&] { return m_window->IsSignedIn(); }, 5000));
+}
+
+// The login window keeps its size: nothing to stretch or maximise.
+TEST_F(LoginWndTest, TheWindowKeepsItsSizeAndItsControls) {
+  Open();
+  EXPECT_FALSE(m_window->CanMaximize());
+  m_window->ResizeClient(1200, 900);
+  m_window->Maximize();
+  platform::PumpUntil([&] { return m_window->GetClientRect().Width() != 595; }, 300);
+  EXPECT_EQ(m_window->GetClientRect(), (Rect{0, 0, 595, 409}));
+  EXPECT_EQ(ControlsOutside(*m_window), std::vector<std::string>{});
+}
+
+// Sign-in opens whether or not the update server answered the start-up check, and the status
+// line says which.
+TEST_F(LoginWndTest, TheStatusLineSaysWhetherTheUpdateServerAnswered) {
+  for (const bool answered : {true, false}) {
+    SCOPED_TRACE(answered);
+    Open();
+    m_units.FindItem(kPlazaItemName)->SetServerAnswered(answered);
+    m_units.FindItem(kPlazaItemName)->SetCheckStatus(kCheckCurrent);
+    m_window->OnUpdateCheckResult(nullptr, 0);
+    platform::ProcessPendingMessages();
+    EXPECT_TRUE(m_window->IsReady());
+    EXPECT_TRUE(Control<CButtonUI>("BTN_OK")->IsEnabled());
+    EXPECT_EQ(Control<CLabelUI>("LBL_DISP")->GetText(),
+              answered ? "最新版本" : "无法连接更新服务器，未能检查更新");
+    m_window.reset();
+    m_proxy.reset();
+  }
 }
 
 TEST_F(LoginWndTest, ALostConnectionReportsTheFailureAndShowsTheWindowAgain) {

@@ -4,17 +4,20 @@
 // closing steps.
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <cstdlib>
 #include <memory>
 #include <set>
 
 #include "devserver/WebServer.h"
+#include "platform/Desktop.h"
 #include "platform/Files.h"
 #include "platform/MessageLoop.h"
 #include "platform/TextCodec.h"
 #include "shell/HallCommandLine.h"
 #include "shell/PlatformConfig.h"
 #include "tests/windows/LauncherTestSupport.h"
+#include "tests/windows/WindowChecks.h"
 #include "toolkit/Button.h"
 #include "toolkit/Edit.h"
 #include "toolkit/Label.h"
@@ -252,6 +255,89 @@ TEST_F(MainDlgTest, MissingHallWritesLogDatAndKeepsTheWindow) {
   EXPECT_TRUE(dlg->IsWindow());
   EXPECT_TRUE(Get<CButtonUI>("BTN_OK")->IsEnabled());
   EXPECT_EQ(TakeQuit(), -7);
+}
+
+// A sign-in that starts nothing says why in the status line (no message box) and gives the
+// empty edit the keyboard; typing brings the status back.
+TEST_F(MainDlgTest, AnEmptySignInSaysWhatIsMissing) {
+  PublishAndInstall({});
+  OpenLauncher();
+  ASSERT_TRUE(WaitUntilReady());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dlg->GetHostWidget()));
+  struct Case {
+    const char* account;
+    const char* password;
+    const char* focused;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"", "pw", "TXT_NAME", "请输入帐号后再登录"},
+      {"   ", "pw", "TXT_NAME", "请输入帐号后再登录"},
+      {"棋手", "", "TXT_PWD", "请输入密码后再登录"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    Type("TXT_NAME", c.account);
+    Type("TXT_PWD", c.password);
+    Click("BTN_OK");
+    EXPECT_EQ(FocusedName(*dlg), c.focused);
+    EXPECT_NE(Get<CButtonUI>("LBL_DISP")->GetText().find(c.says), std::string::npos)
+        << Get<CButtonUI>("LBL_DISP")->GetText();
+    QTest::keyClicks(KeyTarget(*dlg), "x");
+    EXPECT_EQ(Get<CButtonUI>("LBL_DISP")->GetText(), "最新版本");
+  }
+  EXPECT_EQ(platform::FindWindow("FrmMessageBoxWnd"), 0u);
+  EXPECT_FALSE(fs::exists(program + "/log.dat"));
+}
+
+// No update address answers: sign-in opens all the same, and the status line says so instead
+// of "最新版本".
+TEST_F(MainDlgTest, AnUnreachableUpdateServerIsSaidPlainly) {
+  PublishAndInstall({});
+  server.Stop();
+  OpenLauncher();
+  ASSERT_TRUE(WaitUntilReady());
+  EXPECT_EQ(Get<CButtonUI>("LBL_DISP")->GetText(), "无法连接更新服务器，未能检查更新");
+  EXPECT_TRUE(Get<CButtonUI>("BTN_OK")->IsEnabled());
+}
+
+// The launcher keeps its size: a window manager can neither stretch nor maximise it, so its
+// floating controls stay where the skin puts them.
+TEST_F(MainDlgTest, TheWindowKeepsItsSizeAndItsControls) {
+  OpenLauncher(false);
+  EXPECT_FALSE(dlg->CanMaximize());
+  dlg->ResizeClient(1200, 900);
+  dlg->Maximize();
+  platform::PumpUntil([&] { return dlg->GetClientRect().Width() != kLauncherWidth; }, 300);
+  EXPECT_EQ(dlg->GetClientRect(), (toolkit::Rect{0, 0, kLauncherWidth, kLauncherHeight}));
+  EXPECT_EQ(ControlsOutside(*dlg), std::vector<std::string>{});
+}
+
+// Tab walks account, password and sign-in first, then the rest of the panel and the title
+// row; hidden and disabled controls are skipped; typed text lands in the edit with the keyboard.
+TEST_F(MainDlgTest, TabWalksAccountPasswordAndSignIn) {
+  PublishAndInstall({});
+  OpenLauncher();
+  ASSERT_TRUE(WaitUntilReady());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dlg->GetHostWidget()));
+  Get<CEditUI>("TXT_NAME")->SetFocus();
+  QTest::keyClicks(KeyTarget(*dlg), "laowang");
+  EXPECT_EQ(TabWalk(*dlg, 2), (std::vector<std::string>{"TXT_PWD", "BTN_OK"}));
+  EXPECT_EQ(TabWalk(*dlg, 11), (std::vector<std::string>{"OPN_JZMM", "BTN_JIESUO_BENJI", "BTN_DOWNUSERS",
+                                                         "BTN_ZHUCE", "BTN_WJMM", "BTN_GFWZ", "BTN_CZZX",
+                                                         "BTN_ZXKF", "BTN_MIN", "BTN_CLOSE", "TXT_NAME"}));
+  EXPECT_EQ(TabWalk(*dlg, 1, true), (std::vector<std::string>{"BTN_CLOSE"}));
+  TabWalk(*dlg, 2);
+  QTest::keyClicks(KeyTarget(*dlg), "pw");
+  EXPECT_EQ(Get<CEditUI>("TXT_NAME")->GetText(), "laowang");
+  EXPECT_EQ(Get<CEditUI>("TXT_PWD")->GetText(), "pw");
+  // Space on the focused option ticks it; the keys never reach an edit without the keyboard.
+  TabWalk(*dlg, 2);
+  ASSERT_EQ(FocusedName(*dlg), "OPN_JZMM");
+  const bool remembered = Get<COptionUI>("OPN_JZMM")->IsSelected();
+  QTest::keyClick(KeyTarget(*dlg), Qt::Key_Space);
+  EXPECT_NE(Get<COptionUI>("OPN_JZMM")->IsSelected(), remembered);
+  EXPECT_EQ(Get<CEditUI>("TXT_PWD")->GetText(), "pw");
 }
 
 TEST_F(MainDlgTest, AccountListShowsPicksAndForgetsRememberedAccounts) {

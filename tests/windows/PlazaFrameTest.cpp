@@ -3,6 +3,7 @@
 // The catalogue is fed directly; the tests against the stand-in login server are elsewhere.
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "shell/PlatformConfig.h"
 #include "shell/PlatformEvent.h"
 #include "tests/windows/PlazaFrameTestSupport.h"
+#include "tests/windows/WindowChecks.h"
 #include "toolkit/Button.h"
 #include "toolkit/Container.h"
 #include "toolkit/Progress.h"
@@ -261,6 +263,28 @@ TEST_F(PlazaFrameTest, OpeningAKindShowsItsRoomsInSortOrderWithCrowdWordsAndSitt
   EXPECT_EQ(Tree()->GetCount(), 0);
 }
 
+// The room tree's "返回游戏列表" lies in a layout that leaves the mouse to its buttons: a click on
+// it returns to the game list; a click on the game's name beside it does not.
+TEST_F(PlazaFrameTest, TheRoomTreesWayBackTakesAMouseClick) {
+  FeedSmallCatalogue();
+  FeedRoom({1, 201, 1, u"斗地主新手场", 1, 10, 100, 0});
+  m_frame.ShowWindow(true);
+  ASSERT_TRUE(WaitForClientSize(m_frame, 1024, 728));
+  ASSERT_TRUE(Tile(201)->Activate());
+  m_frame.GetManager().UpdateLayout();
+  auto* element = dynamic_cast<CContainerUI*>(m_frame.GetCatalogView().KindNode()->GetItemAt(0));
+  ASSERT_NE(element, nullptr);
+
+  ClickThroughWindow(m_frame, *element->FindSubControl("RoomName"));
+  EXPECT_EQ(SelectedPage("TAB_SELECTGAME_ONE"), 0);
+  EXPECT_TRUE(Visible("BTN_BACK"));
+
+  ClickThroughWindow(m_frame, *element->FindSubControl("BTN_RETURN_GLIST"));
+  EXPECT_EQ(SelectedPage("TAB_SELECTGAME_ONE"), 1);
+  EXPECT_FALSE(Visible("BTN_BACK"));
+  EXPECT_EQ(Tree()->GetCount(), 0);
+}
+
 TEST_F(PlazaFrameTest, TheOpenKindFollowsNewRoomsCountsAndDeletions) {
   FeedSmallCatalogue();
   FeedRoom({1, 201, 1, u"新手场", 1, 10, 100, 0});
@@ -498,23 +522,56 @@ TEST_F(PlazaFrameTest, SignedInForTheDayChangesTheSignInButton) {
             "file='activity\\btn-1.png' dest='0,5,54,76' source='108,0,162,71'");
 }
 
-TEST_F(PlazaFrameTest, MaximiseAndRestoreSwapTheirButtonsAndFollowTheWidth) {
+// Maximise, restore and resize, by the caption buttons, a double click on the caption and the
+// window's border: every control stays inside the window, the left column follows the width
+// and the skin button keeps to the caption buttons' column.
+TEST_F(PlazaFrameTest, MaximiseRestoreAndResizeKeepEveryControlInsideTheWindow) {
+  FeedSmallCatalogue();
   m_frame.ShowWindow(true);
-  Click("BT_MAX");
-  platform::PumpUntil([&] { return m_frame.IsMaximized(); }, 2000);
-  EXPECT_TRUE(m_frame.IsMaximized());
-  EXPECT_FALSE(Visible("BT_MAX"));
-  EXPECT_TRUE(Visible("BT_RESTORE"));
-  Click("BT_RESTORE");
-  platform::PumpUntil([&] { return !m_frame.IsMaximized(); }, 2000);
-  EXPECT_TRUE(Visible("BT_MAX"));
-  EXPECT_FALSE(Visible("BT_RESTORE"));
-  const int width = m_frame.GetClientRect().Width();
-  EXPECT_EQ(m_frame.FindControl<CControlUI>("VLAY_RIGHT")->GetFixedWidth(), width * 230 / 1024);
-  const Rect skin = m_frame.FindControl<CControlUI>("BTN_CHANGESKIN")->GetFloatPos();
-  EXPECT_EQ(skin.left, width - 140);
-  EXPECT_EQ(skin.right, width - 109);
-  EXPECT_EQ(skin.bottom, 24);
+  ASSERT_TRUE(WaitForClientSize(m_frame, 1024, 728));
+  const auto doubleClickCaption = [&] {
+    QTest::mouseDClick(m_frame.GetHostWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(340, 60));
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int width, height;
+    bool maximized;
+  };
+  const Step steps[] = {
+      {"shown", [] {}, 1024, 728, false},
+      {"maximised by its button", [&] { Click("BT_MAX"); }, kTestScreenWidth, kTestScreenHeight, true},
+      {"restored by its button", [&] { Click("BT_RESTORE"); }, 1024, 728, false},
+      {"maximised by a double click", doubleClickCaption, kTestScreenWidth, kTestScreenHeight, true},
+      {"restored by a double click", doubleClickCaption, 1024, 728, false},
+      {"dragged larger by its border", [&] { m_frame.ResizeClient(1300, 820); }, 1300, 820, false},
+      {"maximised from there", [&] { Click("BT_MAX"); }, kTestScreenWidth, kTestScreenHeight, true},
+      {"restored to the dragged size", [&] { Click("BT_RESTORE"); }, 1300, 820, false},
+      {"dragged back to the smallest size", [&] { m_frame.ResizeClient(1024, 728); }, 1024, 728, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    ASSERT_TRUE(WaitForClientSize(m_frame, step.width, step.height)) << m_frame.GetClientRect().Width();
+    EXPECT_EQ(m_frame.IsMaximized(), step.maximized);
+    EXPECT_EQ(ControlsOutside(m_frame), std::vector<std::string>{});
+    EXPECT_EQ(Visible("BT_MAX"), !step.maximized);
+    EXPECT_EQ(Visible("BT_RESTORE"), step.maximized);
+    EXPECT_EQ(m_frame.FindControl<CControlUI>("VLAY_RIGHT")->GetWidth(), step.width * 230 / 1024);
+    const Rect skin = m_frame.FindControl<CControlUI>("BTN_CHANGESKIN")->GetPos();
+    EXPECT_EQ(skin.left, step.width - 140);
+    EXPECT_EQ(skin.right, step.width - 109);
+    EXPECT_EQ(skin.bottom, 24);
+    // The skin button lies on none of the tool or caption buttons.
+    for (const char* other : {"BTN_YXGW", "BTN_Signin", "BT_MIN", "BT_MAX", "BT_RESTORE", "BT_CLOSE"}) {
+      const CControlUI* control = m_frame.FindControl<CControlUI>(other);
+      if (!control->IsVisible()) continue;
+      const Rect pos = control->GetPos();
+      EXPECT_TRUE(pos.right <= skin.left || pos.left >= skin.right || pos.bottom <= skin.top ||
+                  pos.top >= skin.bottom)
+          << other;
+    }
+  }
   Click("BT_MIN");
   EXPECT_TRUE(platform::PumpUntil([&] { return m_frame.IsMinimized(); }, 2000));
 }

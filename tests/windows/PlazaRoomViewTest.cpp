@@ -13,6 +13,7 @@
 
 #include "shell/GlobalUserInfo.h"
 #include "tests/windows/RoomViewTestSupport.h"
+#include "tests/windows/WindowChecks.h"
 #include "toolkit/Edit.h"
 #include "toolkit/Label.h"
 #include "windows/plaza/RoomControls.h"
@@ -248,6 +249,38 @@ TEST_F(PlazaRoomViewTest, TheChatInputSendsWhatItHoldsWithTheNickname) {
     EXPECT_EQ(colour, 255u);
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(body.data() + 10), text.size()), text);
   }
+}
+
+// In a room, Tab reaches the chat line and then its send button, and nothing of the hidden game
+// list; typed text goes into the chat line and Enter sends it.
+TEST_F(PlazaRoomViewTest, TabReachesTheChatLineThenItsSendButtonAndEnterSends) {
+  ASSERT_NE(Enter(CardRoom()), nullptr);
+  m_frame.ShowWindow(true);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame.GetHostWidget()));
+  std::vector<std::string> stops;
+  for (const CControlUI* stop : m_frame.GetManager().GetTabStops()) stops.push_back(stop->GetName());
+  const auto at = [&](const char* name) {
+    return std::find(stops.begin(), stops.end(), name) - stops.begin();
+  };
+  ASSERT_LT(at("TXT_CHATTOANYONE"), static_cast<long>(stops.size()));
+  EXPECT_EQ(at("BTN_SENDMESSAGETOANYBODY"), at("TXT_CHATTOANYONE") + 1);
+  EXPECT_LT(at("BTN_KSJR"), at("TXT_CHATTOANYONE"));
+  for (const char* hidden : {"BTN_BACK", "BTN_GAMEITEM", "BTN_LOCKROOM"}) {
+    EXPECT_EQ(at(hidden), static_cast<long>(stops.size())) << hidden;
+  }
+
+  // From the stop before it: the chat line, then its button.
+  m_frame.GetManager().GetTabStops()[at("TXT_CHATTOANYONE") - 1]->SetFocus();
+  EXPECT_EQ(TabWalk(m_frame, 2), (std::vector<std::string>{"TXT_CHATTOANYONE", "BTN_SENDMESSAGETOANYBODY"}));
+  EXPECT_EQ(TabWalk(m_frame, 1, true), (std::vector<std::string>{"TXT_CHATTOANYONE"}));
+  QTest::keyClicks(KeyTarget(m_frame), "hello");
+  QTest::keyClick(KeyTarget(m_frame), Qt::Key_Return);
+  ASSERT_TRUE(m_stage.WaitReceived(room_cmd::kMainUser, room_cmd::kSubChat, 1));
+  const std::vector<std::uint8_t> body =
+      m_stage.ReceivedOf(room_cmd::kMainUser, room_cmd::kSubChat).back().payload;
+  const std::u16string text = u" 张三: hello";
+  ASSERT_GE(body.size(), 10u + 2 * text.size());
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(body.data() + 10), text.size()), text);
 }
 
 // A room that closes by itself takes the view back to the game list with its text.

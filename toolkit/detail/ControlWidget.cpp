@@ -54,8 +54,15 @@ void ControlWidget::paintEvent(QPaintEvent*) {
   m_owner->DoPaint(painter);
 }
 
+namespace {
+// The control takes the mouse itself (a container with mouse="false" only lets it through).
+bool TakesMouse(const CControlUI* owner) {
+  return owner && owner->IsMouseEnabled();
+}
+}  // namespace
+
 void ControlWidget::enterEvent(QEnterEvent*) {
-  if (m_owner) m_owner->OnMouseEnter();
+  if (TakesMouse(m_owner)) m_owner->OnMouseEnter();
 }
 
 void ControlWidget::leaveEvent(QEvent*) {
@@ -63,7 +70,7 @@ void ControlWidget::leaveEvent(QEvent*) {
 }
 
 void ControlWidget::mousePressEvent(QMouseEvent* e) {
-  if (!m_owner || !m_owner->IsClickable() || e->button() != Qt::LeftButton) {
+  if (!TakesMouse(m_owner) || !m_owner->IsClickable() || e->button() != Qt::LeftButton) {
     e->ignore();  // the parent (finally the window's caption) takes it
     return;
   }
@@ -72,7 +79,7 @@ void ControlWidget::mousePressEvent(QMouseEvent* e) {
 }
 
 void ControlWidget::mouseReleaseEvent(QMouseEvent* e) {
-  if (!m_owner || !m_owner->IsClickable() || e->button() != Qt::LeftButton) {
+  if (!TakesMouse(m_owner) || !m_owner->IsClickable() || e->button() != Qt::LeftButton) {
     e->ignore();
     return;
   }
@@ -86,7 +93,7 @@ void ControlWidget::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void ControlWidget::contextMenuEvent(QContextMenuEvent* e) {
-  if (!m_owner || !m_owner->IsContextMenuUsed()) {
+  if (!TakesMouse(m_owner) || !m_owner->IsContextMenuUsed()) {
     e->ignore();
     return;
   }

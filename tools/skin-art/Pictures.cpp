@@ -281,31 +281,35 @@ QImage TabStrip(int w, int h) {
 }
 
 // The game-type options of the plaza (174 wide; normal, hot, selected stacked, 50 high).
+// The frame's attribute texts cut this strip two ways: "所有游戏" takes whole rows (its normal
+// picture only the top 44 pixels, stretched to 50) and the other types take the pushed and
+// selected rows 158 wide, stretched to 174. So the pictures hold nothing in the top 44 pixels of
+// the normal row (it is drawn twice, as background and as normal picture: any mark there would
+// show twice), and the hot and selected bars run flat into the right edge, which both cuts keep.
 QImage GameTypeOptions() {
   return VStrip(174, 50, 3, [&](QPainter& p, const QRectF& cell, int st) {
-    const QRectF body = cell.adjusted(8, 4, -8, -4);
+    // Rounded at the left; past the right edge, where the cell's clip makes it flat.
+    const QRectF body(cell.left() + 8, cell.top() + 4, cell.width() + 4, cell.height() - 8);
+    const double bulletX = body.left() + 10;
     if (st == 0) {
       p.setPen(QPen(Alpha(pal::kLine, 255), 1));
       p.drawLine(QPointF(cell.left() + 18, cell.bottom() - 0.5),
                  QPointF(cell.right() - 18, cell.bottom() - 0.5));
-      p.setPen(Qt::NoPen);
-      p.setBrush(Alpha(pal::kAccent, 110));
-      p.drawEllipse(QPointF(body.left() + 10, body.center().y()), 3, 3);
     } else if (st == 1) {
       p.setPen(QPen(QColor(0xFF, 0xD2, 0xA8), 1));
       p.setBrush(QColor(0xFF, 0xF0, 0xE2));
       p.drawPath(Rounded(body.adjusted(0.5, 0.5, -0.5, -0.5), 8));
       p.setPen(Qt::NoPen);
       p.setBrush(pal::kAccent);
-      p.drawEllipse(QPointF(body.left() + 10, body.center().y()), 3.5, 3.5);
+      p.drawEllipse(QPointF(bulletX, body.center().y()), 3.5, 3.5);
     } else {
       Shadow(p, Rounded(body, 8), 4, {0, 2}, Alpha(QColor(0xD0, 0x50, 0x00), 90));
       QColor top, bottom, border;
       ButtonColours(kNormal, top, bottom, border);
       GlossyBody(p, body, 8, QColor(0xFF, 0x9A, 0x3C), QColor(0xEE, 0x52, 0x1C), border, 0.6);
-      // A small white arrow pointing at the tiles.
+      // A small white arrow pointing at the tiles, inside both cuts.
       QPainterPath arrow;
-      const double cx = body.right() - 14, cy = body.center().y();
+      const double cx = cell.left() + 140, cy = body.center().y();
       arrow.moveTo(cx - 3, cy - 5);
       arrow.lineTo(cx + 2, cy);
       arrow.lineTo(cx - 3, cy + 5);
@@ -314,7 +318,7 @@ QImage GameTypeOptions() {
       p.drawPath(arrow);
       p.setPen(Qt::NoPen);
       p.setBrush(pal::kGoldLight);
-      p.drawEllipse(QPointF(body.left() + 10, body.center().y()), 3.5, 3.5);
+      p.drawEllipse(QPointF(bulletX, body.center().y()), 3.5, 3.5);
     }
   });
 }
@@ -808,7 +812,6 @@ QString NineText(const QString& file, int l, int t, int r, int b) {
 QImage MemberBadges(int cw, int ch, int count, bool withText) {
   return VipBadges(cw, ch, count, withText);
 }
-
 
 void AddChromePictures(std::vector<Picture>& out) {
   const QString kStates4 = QStringLiteral("normal, hot, pushed, disabled");

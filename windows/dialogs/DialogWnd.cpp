@@ -14,7 +14,9 @@ std::string CDialogWnd::GetSkinFile() {
 }
 
 void CDialogWnd::InitWindow() {
-  if (auto* title = FindControl<toolkit::CLabelUI>("LBL_TITLE")) title->SetText(GetTitle());
+  // A skin that names its caption keeps it (the message box reads "提示" whatever its title).
+  auto* title = FindControl<toolkit::CLabelUI>("LBL_TITLE");
+  if (title != nullptr && title->GetText().empty()) title->SetText(GetTitle());
 }
 
 bool CDialogWnd::Open(platform::WindowHandle owner, std::string title, std::uint32_t style, int cx, int cy) {

@@ -3,7 +3,8 @@
 // themselves once they are gone.
 //
 // Controls (all optional):
-//   "LBL_TITLE"  Label  the caption bar's text; set to the window title
+//   "LBL_TITLE"  Label  the caption bar's text; the window title unless the skin gives one
+// Enter and Escape press the buttons the skin names as `defaultbutton` and `cancelbutton`.
 #pragma once
 
 #include <cstdint>

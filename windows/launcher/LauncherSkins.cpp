@@ -6,7 +6,7 @@ namespace zenvo::windows {
 // the title row and the panel are relative to them. The fonts and colours are those of the
 // product's theme (skin/theme.xml); a skin held in the program names them itself.
 const char* const kLauncherWindowSkin = R"SKIN(<?xml version="1.0" encoding="utf-8"?>
-<Window size="595,409" caption="0,0,0,35" roundcorner="5,5" sizebox="0,0,0,0" mininfo="595,409">
+<Window size="595,409" caption="0,0,0,35" roundcorner="5,5" sizebox="0,0,0,0" mininfo="595,409" maxinfo="595,409">
   <Font id="0" name="微软雅黑" size="13" />
   <Font id="1" name="微软雅黑" size="13" bold="true" />
   <Font id="3" name="微软雅黑" size="12" />
@@ -46,22 +46,24 @@ const char* const kLauncherWindowSkin = R"SKIN(<?xml version="1.0" encoding="utf
       <WebBrowser name="WEB_LOGIN" />
     </VerticalLayout>
     <Container name="VLY_MAIN">
-      <Edit name="TXT_NAME" float="true" pos="183,18,415,52" maxchar="18" font="5" textpadding="10,8,34,6"
+      <!-- In the order Tab walks them: account, password, sign-in, then the rest of the panel
+           (the account list's arrow is drawn over the account edit, so it comes after it). -->
+      <Edit name="TXT_NAME" float="true" pos="183,18,415,52" maxchar="18" prompttext="请输入帐号" font="5" textpadding="10,8,34,6"
             normalimage="file='launcher/113.png' source='0,0,232,34'"
             hotimage="file='launcher/113.png' source='232,0,464,34'"
             focusedimage="file='launcher/113.png' source='464,0,696,34'"
             disabledimage="file='launcher/113.png' source='696,0,928,34'" />
-      <Button name="BTN_DOWNUSERS" float="true" pos="386,25,410,42" text=""
-              normalimage="file='launcher/117.png' source='0,0,24,17'"
-              hotimage="file='launcher/117.png' source='24,0,48,17'"
-              pushedimage="file='launcher/117.png' source='48,0,72,17'"
-              disabledimage="file='launcher/117.png' source='72,0,96,17'" />
-      <Edit name="TXT_PWD" float="true" pos="183,59,415,93" maxchar="18" password="true" font="5"
+      <Edit name="TXT_PWD" float="true" pos="183,59,415,93" maxchar="18" password="true" prompttext="请输入密码" font="5"
             textpadding="10,8,10,6"
             normalimage="file='launcher/113.png' source='0,0,232,34'"
             hotimage="file='launcher/113.png' source='232,0,464,34'"
             focusedimage="file='launcher/113.png' source='464,0,696,34'"
             disabledimage="file='launcher/113.png' source='696,0,928,34'" />
+      <Button name="BTN_OK" float="true" pos="183,131,411,177" text="" enabled="false"
+              normalimage="file='launcher/103.png' source='0,0,228,46'"
+              hotimage="file='launcher/103.png' source='228,0,456,46'"
+              pushedimage="file='launcher/103.png' source='456,0,684,46'"
+              disabledimage="file='launcher/103.png' source='684,0,912,46'" />
       <Option name="OPN_JZMM" float="true" pos="200,103,282,123" text="记住密码" textpadding="22,0,0,0"
               normalimage="file='launcher/104.png' source='0,0,18,18' dest='0,1,18,19'"
               hotimage="file='launcher/104.png' source='18,0,36,18' dest='0,1,18,19'"
@@ -80,11 +82,11 @@ const char* const kLauncherWindowSkin = R"SKIN(<?xml version="1.0" encoding="utf
               hotimage="file='launcher/139.png' source='77,0,154,20'"
               pushedimage="file='launcher/139.png' source='154,0,231,20'"
               disabledimage="file='launcher/139.png' source='231,0,308,20'" />
-      <Button name="BTN_OK" float="true" pos="183,131,411,177" text="" enabled="false"
-              normalimage="file='launcher/103.png' source='0,0,228,46'"
-              hotimage="file='launcher/103.png' source='228,0,456,46'"
-              pushedimage="file='launcher/103.png' source='456,0,684,46'"
-              disabledimage="file='launcher/103.png' source='684,0,912,46'" />
+      <Button name="BTN_DOWNUSERS" float="true" pos="386,25,410,42" text=""
+              normalimage="file='launcher/117.png' source='0,0,24,17'"
+              hotimage="file='launcher/117.png' source='24,0,48,17'"
+              pushedimage="file='launcher/117.png' source='48,0,72,17'"
+              disabledimage="file='launcher/117.png' source='72,0,96,17'" />
       <Button name="BTN_ZHUCE" float="true" pos="426,19,510,52" text=""
               normalimage="file='launcher/115.png' source='0,0,84,33'"
               hotimage="file='launcher/115.png' source='84,0,168,33'"
@@ -100,7 +102,7 @@ const char* const kLauncherWindowSkin = R"SKIN(<?xml version="1.0" encoding="utf
       <Button name="LBL_DISP" float="true" pos="5,194,435,214" text="正在检查更新..." enabled="false"
               showhtml="true" align="left" font="3" textcolor="#FF000000" disabledtextcolor="#FF000000"
               hottextcolor="#FFDD550C" normalimage="" hotimage="" pushedimage="" disabledimage="" />
-      <Label name="LBL_VERSION" float="true" pos="440,194,600,214" text="当前版本：0.0.0.0,0" font="3"
+      <Label name="LBL_VERSION" float="true" pos="440,194,593,214" text="当前版本：0.0.0.0,0" font="3"
              textcolor="#FF8C8279" />
       <List name="LIST_USERLIST" float="true" pos="183,54,415,89" visible="false" header="hidden"
             bkcolor="#FFFFFFFF" bordercolor="#FFEADFD3" bordersize="1" itemhotbkcolor="#FFFFF3E8"

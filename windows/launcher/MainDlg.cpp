@@ -16,13 +16,16 @@
 #include "toolkit/WebBrowser.h"
 #include "update/GlobalUnits.h"
 #include "update/HallHandOver.h"
-#include "windows/launcher/LauncherSkins.h"
 #include "windows/common/SkinFolder.h"
+#include "windows/launcher/LauncherSkins.h"
 
 namespace zenvo::windows {
 namespace {
 
 constexpr char kLocalLoginPage[] = "skin/web/hall/loginS.html";
+// Why a sign-in did nothing, in the status line (the launcher shows no message box for it).
+constexpr char kTypeAccountHint[] = "<c #DD550C>请输入帐号后再登录</c>";
+constexpr char kTypePasswordHint[] = "<c #DD550C>请输入密码后再登录</c>";
 constexpr std::size_t kMaxPagePath = 259;
 
 bool Is(const toolkit::TNotifyUI& msg, const char* type, std::string_view name) {
@@ -150,11 +153,17 @@ void CMainDlg::RetryUpdate() {
 void CMainDlg::BecomeReady() {
   m_ready = true;
   KillTimer(kUpdateTimerId);
-  m_status->SetText(kLatestVersionText);
+  ShowReadyStatus();
   m_progress->SetValue(100);
   m_ok->SetEnabled(true);
   ShowVersion();
   if (m_automatic->IsSelected()) SignIn();
+}
+
+void CMainDlg::ShowReadyStatus() {
+  m_hintShown = false;
+  CGlobalUnits* units = CGlobalUnits::Instance();
+  m_status->SetText(ReadyStatusText(units != nullptr ? units->FindItem(kPlazaItemName) : nullptr));
 }
 
 // --- Sign-in and hand-over ------------------------------------------------------------------------
@@ -162,12 +171,12 @@ void CMainDlg::BecomeReady() {
 void CMainDlg::SignIn() {
   const std::u16string account = CHallHandOver::RemoveSpaces(platform::Utf8ToUtf16(m_name->GetText()));
   const std::u16string password = CHallHandOver::RemoveSpaces(platform::Utf8ToUtf16(m_password->GetText()));
-  if (account.empty()) {
-    m_name->SetFocus();
-    return;
-  }
-  if (password.empty()) {
-    m_password->SetFocus();
+  if (account.empty() || password.empty()) {
+    // Nothing starts: the empty edit takes the keyboard and the status line says what is missing
+    // until the player types.
+    (account.empty() ? m_name : m_password)->SetFocus();
+    m_status->SetText(account.empty() ? kTypeAccountHint : kTypePasswordHint);
+    m_hintShown = true;
     return;
   }
   StartHall(account, password, m_remember->IsSelected(), m_automatic->IsSelected());
@@ -263,6 +272,8 @@ void CMainDlg::Notify(toolkit::TNotifyUI& msg) {
     } else if (name == "LBL_DISP") {
       RetryUpdate();
     }
+  } else if (msg.sType == toolkit::kNotifyTextChanged) {
+    if (m_hintShown && (msg.pSender == m_name || msg.pSender == m_password)) ShowReadyStatus();
   } else if (msg.sType == toolkit::kNotifyReturn) {
     if (dynamic_cast<toolkit::CEditUI*>(msg.pSender) && m_ok->IsEnabled() && m_ready) SignIn();
   } else if (msg.sType == toolkit::kNotifyItemClick) {

@@ -87,6 +87,8 @@ class CMainDlg : public toolkit::CWindowBase {
   void RefreshProgress();
   void RetryUpdate();
   void BecomeReady();
+  // "最新版本", or that the update server could not be reached.
+  void ShowReadyStatus();
 
   void SignIn();
   void ShowAccountList();
@@ -107,6 +109,8 @@ class CMainDlg : public toolkit::CWindowBase {
   toolkit::CWebBrowserUI* m_web = nullptr;
 
   bool m_ready = false;
+  // The status line says why a sign-in did nothing.
+  bool m_hintShown = false;
   CLauncherUpdate m_update;
   CSavedAccounts m_saved;
 };

@@ -15,9 +15,9 @@
 #include "shell/HallStartup.h"
 #include "shell/KQRegKey.h"
 #include "shell/PlatformConfig.h"
-#include "toolkit/ItemSkin.h"
 #include "toolkit/Button.h"
 #include "toolkit/Edit.h"
+#include "toolkit/ItemSkin.h"
 #include "toolkit/Label.h"
 #include "toolkit/ListUI.h"
 #include "toolkit/Progress.h"
@@ -26,8 +26,9 @@
 #include "update/DownloadJob.h"
 #include "update/GlobalUnits.h"
 #include "update/HallHandOver.h"
-#include "windows/dialogs/CommonDialogs.h"
+#include "update/LauncherUpdate.h"
 #include "windows/common/SkinFolder.h"
+#include "windows/dialogs/CommonDialogs.h"
 
 namespace zenvo::windows {
 
@@ -47,7 +48,6 @@ constexpr std::u16string_view kNoPassword = u"请您输入密码后再登录，�
 constexpr std::u16string_view kLinkFailed = u"服务器连接失败，请检查网络配置以及网络连接情况";
 constexpr std::u16string_view kSigningIn = u"正在登录...";
 constexpr std::u16string_view kLoadingList = u"加载游戏列表";
-constexpr char kUpToDate[] = "最新版本";
 constexpr char kUpdateFolder[] = "plaza";
 constexpr char kLoginPage[] = "/skin/web/hall/loginS.html";
 constexpr char kHallExecutable[] = "Halvix.exe";
@@ -116,7 +116,7 @@ void CDuiLoginWnd::InitWindow() {
     if (CUpdateItem* plaza = units->FindItem(kPlazaItemName);
         plaza != nullptr && plaza->CheckStatus() > kChecking) {
       m_signIn->SetEnabled(true);
-      m_display->SetText(kUpToDate);
+      m_display->SetText(ReadyStatusText(plaza));
     }
   }
 
@@ -126,10 +126,12 @@ void CDuiLoginWnd::InitWindow() {
       platform::ReadFileVersion(platform::ResolveExecutable(kHallExecutable, platform::ProgramDirectory())),
       platformVersion));
 
-  // The list is filled (and the last account preselected) but stays closed until asked for.
+  // The list is filled (and the last account preselected) but stays closed until asked for;
+  // the keyboard goes back to the account.
   BuildAccountList(true);
   m_userList->SetVisible(false);
   m_accounts.clear();
+  m_account->SetFocus();
 
   m_web->Navigate("about:blank");
   m_web->Navigate(platform::ProgramDirectory() + kLoginPage);
@@ -270,6 +272,14 @@ bool CDuiLoginWnd::StartLauncher(const std::string& commandLine) {
 
 void CDuiLoginWnd::LogonWith(std::u16string_view account, std::u16string_view password, bool remember,
                              bool automatic) {
+  // The account the player typed in the launcher is the one this window shows from now on,
+  // whatever account it had preselected, so that a refusal leaves it in the field.
+  if (m_account != nullptr) {
+    m_account->SetText(platform::Utf16ToUtf8(account));
+    m_password->SetText(platform::Utf16ToUtf8(password));
+    m_remember->Selected(remember, false);
+    m_automatic->Selected(automatic, false);
+  }
   if (account.empty()) {
     ShowWindow(true);
     ShowMessageBox(Handle(), kNoAccount, true);
@@ -319,6 +329,11 @@ void CDuiLoginWnd::OnLogonSuccess(const tagGlobalUserData&) {
 void CDuiLoginWnd::OnLogonFailure(const LogonFailureReply& failure) {
   HideLoading();
   ShowWindow(true);
+  // The account stays; the password is selected, so that typing replaces it.
+  if (m_password != nullptr) {
+    m_password->SetFocus();
+    m_password->SetSel(0, -1);
+  }
   ShowMessageBox(Handle(), failure.message, false);
 }
 
@@ -427,7 +442,8 @@ void CDuiLoginWnd::OpenReady() {
   m_ready = true;
   m_progress->SetValue(100);
   m_signIn->SetEnabled(true);
-  m_display->SetText(kUpToDate);
+  CGlobalUnits* units = CGlobalUnits::Instance();
+  m_display->SetText(ReadyStatusText(units != nullptr ? units->FindItem(kPlazaItemName) : nullptr));
 }
 
 void CDuiLoginWnd::StartSelfUpdate() {

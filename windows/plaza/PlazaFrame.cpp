@@ -61,7 +61,7 @@ CDuiPlazaFrame::~CDuiPlazaFrame() {
 }
 
 bool CDuiPlazaFrame::CreateFrame(platform::WindowHandle owner) {
-  return Create(owner, kPlazaFrameTitle, 0, 0, 0, 0, kPlazaFrameWidth, kPlazaFrameHeight);
+  return Create(owner, kPlazaFrameTitle, kPlazaFrameStyle, 0, 0, 0, kPlazaFrameWidth, kPlazaFrameHeight);
 }
 
 std::string CDuiPlazaFrame::GetSkinFile() {
@@ -211,6 +211,11 @@ platform::LResult CDuiPlazaFrame::HandleMessage(std::uint32_t message, platform:
     case kWmSysCommand:
       handled = true;
       OnSysCommand(static_cast<std::uint32_t>(wParam));
+      return 0;
+    case platform::kWmSize:
+      // A window manager resizes the window after the command (and the player may drag its
+      // border): the column widths follow every new size.
+      if (wParam != platform::kSizeMinimized) FollowWindowSize();
       return 0;
     case kWmPlatformEvent:
       handled = true;

@@ -77,13 +77,16 @@ inline constexpr char kPlazaFrameSkin[] = "Main.xml";
 inline constexpr char kPlazaFrameTitle[] = "Zenvo游戏中心";
 inline constexpr int kPlazaFrameWidth = 1024;
 inline constexpr int kPlazaFrameHeight = 728;
+// An overlapped window with caption, system menu, sizing frame, minimise and maximise boxes
+// (created hidden; the hall shows it after sign-in).
+inline constexpr std::uint32_t kPlazaFrameStyle = 0x00CF0000u;
 
 // Window system commands (message kWmSysCommand, the command in wParam).
-inline constexpr std::uint32_t kWmSysCommand = 0x0112;
-inline constexpr std::uint32_t kScMinimize = 0xF020;
-inline constexpr std::uint32_t kScMaximize = 0xF030;
-inline constexpr std::uint32_t kScClose = 0xF060;
-inline constexpr std::uint32_t kScRestore = 0xF120;
+using platform::kScClose;
+using platform::kScMaximize;
+using platform::kScMinimize;
+using platform::kScRestore;
+using platform::kWmSysCommand;
 
 // The look of "BTN_Signin" once the user has signed in for the day.
 inline constexpr char kSignedInLook[] =
@@ -99,7 +102,7 @@ class CDuiPlazaFrame : public toolkit::CWindowBase,
   CDuiPlazaFrame();
   ~CDuiPlazaFrame() override;
 
-  // Creates the frame hidden, titled "Zenvo游戏中心", at 1024 x 728.
+  // Creates the frame hidden, titled "Zenvo游戏中心", at 1024 x 728; it may be maximised.
   bool CreateFrame(platform::WindowHandle owner = 0);
 
   IPlazaProxySink* GetPlazaSink() { return this; }

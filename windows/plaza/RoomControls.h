@@ -13,8 +13,9 @@
 
 namespace zenvo::windows {
 
-// Sent by an "EscapeLayout" when Escape reaches it (the sender is the layout).
-inline constexpr char kNotifyEscape[] = "escape";
+// Sent by an "EscapeLayout" when Escape reaches it (the sender is the layout): the toolkit's
+// own "escape", which a window without the layout hears from the key too.
+using toolkit::kNotifyEscape;
 // The toolkit's key codes (OnKeyPress) of the keys the room view listens to.
 inline constexpr int kToolkitKeyEscape = 0x01000000;
 
