@@ -422,6 +422,29 @@ TEST_F(PlazaFrameTest, TheFullUserPanelShowsTheSignedInUser) {
             "任何形式向您索取密码，请您认准官方客服QQ：400-000-0000");
 }
 
+// The panel writes its three amounts one way, grouped by four digits, and an account without a
+// game id as "—".
+TEST_F(PlazaFrameTest, ThePanelGroupsEveryAmountAndShowsNoGameIdAsADash) {
+  struct Case {
+    std::uint32_t gameId;
+    std::int64_t amount;
+    const char* id;
+    const char* grouped;
+  };
+  const Case cases[] = {
+      {800001, 52000, "800001", "5,2000"}, {0, 1234567, "—", "123,4567"}, {7, 999, "7", "999"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.grouped);
+    m_user.gameId = c.gameId;
+    m_user.score = m_user.panelScore = m_user.displayScore = c.amount;
+    m_frame.OnShowHall();
+    EXPECT_EQ(TextOf(m_frame, "LBL_USERID"), c.id);
+    for (const char* amount : {"LBL_JINBI", "LBL_QIANBAO", "LBL_JIANGQUAN"}) {
+      EXPECT_EQ(TextOf(m_frame, amount), c.grouped) << amount;
+    }
+  }
+}
+
 TEST_F(PlazaFrameTest, TheShortPanelRefreshesAmountsButNotTheGameId) {
   m_user.gameId = 800001;
   m_user.faceId = 4;

@@ -587,6 +587,43 @@ TEST_F(PlazaRoomViewTest, TheUserMenuShowsTheCardOverItsShadowAndClosesOnEscape)
   EXPECT_TRUE(platform::PumpUntil([] { return CMenuWnd::Find() == nullptr; }, 3000));
 }
 
+// The card shows "—" for a user without a game id (the room's computer players), and the
+// signature where there is one; without one its row goes.
+TEST_F(PlazaRoomViewTest, TheCardShowsNoGameIdAsADashAndTheSignature) {
+  struct Case {
+    std::uint32_t gameId;
+    const char16_t* signature;
+    const char* shownId;
+  };
+  const Case cases[] = {{0, u"棋如人生，落子无悔", "—"}, {802002, u"", "802002"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shownId);
+    UserRecord record{};
+    record.dwUserID = 2002;
+    record.dwGameID = c.gameId;
+    record.lScore = 52000;
+    SetPackedText<sizeof record.szNickName>(record.szNickName, u"乙");
+    SetPackedText<sizeof record.szUnderWrite>(record.szUnderWrite, c.signature);
+    auto user = std::make_unique<CClientUserItem>();
+    user->SetUserRecord(record);
+    auto* menu = new CMenuWnd(std::move(user), 3, {});
+    ASSERT_TRUE(menu->Popup(m_frame.Handle(), 100, 100, m_frame.GetWindowRect())) << menu->LastError();
+    menu->GetManager().UpdateLayout();
+    EXPECT_EQ(TextOf(*menu, "LBL_YONGHUID"), c.shownId);
+    auto* signature = menu->FindControl<CLabelUI>("LBL_QIANMING");
+    ASSERT_NE(signature, nullptr);
+    const bool hasSignature = c.signature[0] != 0;
+    EXPECT_EQ(signature->GetText(), platform::Utf16ToUtf8(c.signature));
+    EXPECT_EQ(signature->GetParent()->IsVisible(), hasSignature);
+    EXPECT_EQ(test::ControlsOutside(*menu), std::vector<std::string>{});
+    // Every row keeps its height: nothing is squeezed to make room.
+    EXPECT_EQ(menu->FindControl<CControlUI>("LBL_JINGYANZHI")->GetHeight(), 22);
+    EXPECT_EQ(menu->FindControl<CControlUI>("BTN_ZENGSONG")->GetHeight(), 30);
+    CMenuWnd::CloseOpen();
+    ASSERT_TRUE(platform::PumpUntil([] { return CMenuWnd::Find() == nullptr; }, 3000));
+  }
+}
+
 TEST_F(PlazaRoomViewTest, RoomsThatCannotBeEnteredSaySo) {
   struct Case {
     const char* button;  // the enter buttons of the room tree, of a room page and of the room settings

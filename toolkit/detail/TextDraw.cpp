@@ -3,6 +3,9 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QStringList>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
 
@@ -70,6 +73,59 @@ std::string StripHtml(const std::string& text) {
   return s.toStdString();
 }
 
+namespace {
+
+// The lines of one paragraph at `width`.
+QStringList LayoutParagraph(const QString& paragraph, const QFont& font, int width) {
+  QStringList lines;
+  QTextLayout layout(paragraph, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width);
+    lines << paragraph.mid(line.textStart(), line.textLength());
+  }
+  layout.endLayout();
+  if (lines.isEmpty()) lines << QString();
+  return lines;
+}
+
+// Characters a reader sees on a line (a surrogate pair or a letter with its marks counts once).
+int VisibleCharacters(const QString& line) {
+  const QString trimmed = line.trimmed();
+  if (trimmed.isEmpty()) return 0;
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, trimmed);
+  int count = 0;
+  while (finder.toNextBoundary() != -1) ++count;
+  return count;
+}
+
+}  // namespace
+
+QStringList WrapLines(const QString& text, const QFont& font, int width) {
+  QStringList lines;
+  if (width <= 0) return lines;
+  for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+    QStringList wrapped = LayoutParagraph(paragraph, font, width);
+    if (wrapped.size() > 1 && VisibleCharacters(wrapped.last()) == 1) {
+      // Narrower layouts with as many lines, down to three quarters of the width, until one
+      // leaves more than a single character on the last line.
+      for (int narrower = width - 1; narrower >= width * 3 / 4; --narrower) {
+        const QStringList candidate = LayoutParagraph(paragraph, font, narrower);
+        if (candidate.size() != wrapped.size()) break;
+        if (VisibleCharacters(candidate.last()) > 1) {
+          wrapped = candidate;
+          break;
+        }
+      }
+    }
+    lines << wrapped;
+  }
+  return lines;
+}
+
 void PaintControlText(QPainter& painter, const QRect& rect, const std::string& text, const QFont& font,
                       const QColor& color, unsigned alignFlags, bool multiLine, bool endEllipsis) {
   if (text.empty() || rect.isEmpty()) return;
@@ -77,14 +133,28 @@ void PaintControlText(QPainter& painter, const QRect& rect, const std::string& t
   painter.setFont(font);
   painter.setPen(color);
   QString s = QString::fromStdString(text);
-  int flags = QtAlignment(alignFlags);
+  const int align = QtAlignment(alignFlags);
   if (multiLine) {
-    flags |= Qt::TextWordWrap;
+    const QStringList lines = WrapLines(s, font, rect.width());
+    const QFontMetrics metrics(font);
+    const int lineHeight = metrics.lineSpacing();
+    const int height = lineHeight * static_cast<int>(lines.size());
+    int top = rect.top();
+    if (align & Qt::AlignVCenter) {
+      top = rect.top() + (rect.height() - height) / 2;
+    } else if (align & Qt::AlignBottom) {
+      top = rect.bottom() + 1 - height;
+    }
+    const int horizontal = align & (Qt::AlignLeft | Qt::AlignHCenter | Qt::AlignRight);
+    for (const QString& line : lines) {
+      painter.drawText(QRect(rect.left(), top, rect.width(), lineHeight),
+                       horizontal | Qt::AlignVCenter | Qt::TextSingleLine, line);
+      top += lineHeight;
+    }
   } else {
-    flags |= Qt::TextSingleLine;
     if (endEllipsis) s = QFontMetrics(font).elidedText(s, Qt::ElideRight, rect.width());
+    painter.drawText(rect, align | Qt::TextSingleLine, s);
   }
-  painter.drawText(rect, flags, s);
   painter.restore();
 }
 

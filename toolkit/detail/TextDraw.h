@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QFont>
 #include <QRect>
+#include <QStringList>
 #include <string>
 
 #include "toolkit/Attributes.h"
@@ -29,7 +30,13 @@ int QtAlignment(unsigned flags);
 // The text of showhtml controls without its markup ("<n>" becomes a line break).
 std::string StripHtml(const std::string& text);
 
-// Paints a control's text into `rect`.
+// The lines `text` wraps into at `width` pixels: each paragraph (split at line breaks) breaks
+// between words, or between any two characters of Chinese text. A paragraph whose last line
+// would hold a single character breaks a little earlier instead, so that no character stands
+// alone on a line when a narrower layout of the same number of lines avoids it.
+QStringList WrapLines(const QString& text, const QFont& font, int width);
+
+// Paints a control's text into `rect` (multi-line text wrapped by WrapLines).
 void PaintControlText(QPainter& painter, const QRect& rect, const std::string& text, const QFont& font,
                       const QColor& color, unsigned alignFlags, bool multiLine, bool endEllipsis);
 

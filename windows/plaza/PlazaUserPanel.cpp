@@ -36,6 +36,10 @@ std::string FacePicture(std::uint32_t faceId, const std::string& skinFolder) {
   return "file='face\\" + std::to_string(face) + ".png' dest='2,2,60,58'";
 }
 
+std::string GameIdText(std::uint32_t gameId) {
+  return gameId == 0 ? std::string(kNoGameIdText) : std::to_string(gameId);
+}
+
 std::string MemberBadge(std::uint8_t memberOrder) {
   const int left = memberOrder * 25;
   return "file='Signin\\vip.png' source='" + std::to_string(left) + ",0," + std::to_string(left + 25) +
@@ -71,7 +75,7 @@ void CPlazaUserPanel::ShowFull() {
   if (user == nullptr) return;
   ShowLevel();
   ShowAmounts();
-  m_gameId->SetText(std::to_string(user->gameId));
+  m_gameId->SetText(GameIdText(user->gameId));
   ShowBadge();
   ShowLockButtons();
   ShowFace(false);
@@ -92,9 +96,10 @@ void CPlazaUserPanel::ShowAmounts() {
   m_gold->SetText(platform::Utf16ToUtf8(GroupDigits(user.panelScore)));
   m_wallet->SetText(platform::Utf16ToUtf8(GroupDigits(user.score)));
   m_wallet->SetTag(static_cast<std::uint32_t>(user.score));
-  // The vouchers show the low 32 bits of the amount as a signed number.
-  m_vouchers->SetText(
-      std::to_string(static_cast<std::int32_t>(static_cast<std::uint32_t>(user.displayScore))));
+  // The vouchers show the low 32 bits of the amount as a signed number, grouped like the other
+  // two amounts of the panel.
+  m_vouchers->SetText(platform::Utf16ToUtf8(
+      GroupDigits(static_cast<std::int32_t>(static_cast<std::uint32_t>(user.displayScore)))));
 }
 
 void CPlazaUserPanel::ShowBadge() {

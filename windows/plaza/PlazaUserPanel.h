@@ -1,5 +1,6 @@
-// The signed-in user's panel of the hall frame: nickname, game id, the three amounts, the
-// member badge, the machine-lock buttons, the face, the level bar and the welcome notices.
+// The signed-in user's panel of the hall frame: nickname, game id, the three amounts (all
+// grouped by four digits), the member badge, the machine-lock buttons, the face, the level bar
+// and the welcome notices.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,10 @@ namespace zenvo::windows {
 // The face picture of a face number: "face\<n mod 13>.png", or "face\default.png" for 0 and for
 // a number without a picture in `skinFolder`.
 std::string FacePicture(std::uint32_t faceId, const std::string& skinFolder);
+// A game id as the panels show it; 0 (an account without one, the room's computer players) as
+// kNoGameIdText.
+inline constexpr char kNoGameIdText[] = "—";
+std::string GameIdText(std::uint32_t gameId);
 // The member badge cut from "Signin\vip.png" for a member order.
 std::string MemberBadge(std::uint8_t memberOrder);
 

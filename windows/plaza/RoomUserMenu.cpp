@@ -6,6 +6,7 @@
 #include "platform/TextCodec.h"
 #include "toolkit/Button.h"
 #include "toolkit/Label.h"
+#include "windows/plaza/PlazaUserPanel.h"
 #include "windows/plaza/RoomControls.h"
 
 namespace zenvo::windows {
@@ -122,12 +123,19 @@ void CMenuWnd::FillCard() {
   const std::string nickname = platform::Utf16ToUtf8(m_nickname);
   SetText<CLabelUI>(*this, "LBL_NICHENG", nickname);
   if (auto* name = FindControl<CLabelUI>("LBL_NICHENG")) name->SetToolTip(nickname);
-  SetText<CLabelUI>(*this, "LBL_YONGHUID", std::to_string(m_user->GetGameId()));
+  SetText<CLabelUI>(*this, "LBL_YONGHUID", GameIdText(m_user->GetGameId()));
   SetText<CLabelUI>(*this, "LBL_XINGYUNDOU", std::to_string(m_user->GetUserScore()));
   SetText<CLabelUI>(*this, "LBL_DENGJI", std::to_string(m_gameLevel));
   SetText<CLabelUI>(*this, "LBL_JINGYANZHI", std::to_string(m_user->GetExperience()));
   if (auto* badge = FindControl<CButtonUI>("BTN_VIP"))
     badge->SetBkImage(MemberBadgeImage(m_user->GetMemberOrder()));
+  // The signature, in full as the tooltip; its row goes when there is none.
+  if (auto* signature = FindControl<CLabelUI>("LBL_QIANMING")) {
+    const std::string text = platform::Utf16ToUtf8(m_user->GetSignature());
+    signature->SetText(text);
+    signature->SetToolTip(text);
+    if (CControlUI* row = signature->GetParent(); row != nullptr && text.empty()) row->SetVisible(false);
+  }
 }
 
 void CMenuWnd::Notify(TNotifyUI& msg) {

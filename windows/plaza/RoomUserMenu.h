@@ -1,5 +1,6 @@
 // The context menu of the room's user list: CMenuWnd ("MenuWnd", "room\Menu.xml") shows the
-// card of the user — nickname, game id, score, level, experience, member badge — with the gift
+// card of the user — nickname, game id ("—" for none), score, level, experience, member badge
+// and, where the skin has room for it, the signature — with the gift
 // and copy buttons, over its shadow CShadowWnd ("UIShadow", "menu_bk.png" stretched by its
 // borders). The menu keeps its own copy of the user, pops up at the click point kept inside the
 // given bounds, and closes after any choice, on Escape, or when the room view closes it.
@@ -12,6 +13,7 @@
 // | "LBL_DENGJI"      | Label  | yes      |
 // | "LBL_JINGYANZHI"  | Label  | yes      |
 // | "BTN_VIP"         | Button | yes      |
+// | "LBL_QIANMING"    | Label  | no       |
 // | "BTN_ZENGSONG"    | Button | no       |
 // | "BTN_KBNICHENG"   | Button | no       |
 // | "BTN_KBYONGHUID"  | Button | no       |
