@@ -1,6 +1,7 @@
 #include "platform/DesktopServices.h"
 
 #include <mutex>
+#include <optional>
 
 #include "platform/Process.h"
 
@@ -23,7 +24,11 @@ bool OpenInBrowser(const std::string& url) {
   for (const char* opener : {"/usr/bin/xdg-open", "/usr/bin/sensible-browser"}) {
     Process::Options options;
     options.discardOutput = true;
-    if (auto p = Process::Start(opener, {url}, options)) return true;
+    auto p = Process::Start(opener, {url}, options);
+    if (!p) continue;
+    // An opener that finds no browser says so at once by failing; one that found a browser
+    // ends well or keeps running while the browser does.
+    if (!p->Wait(kBrowserVerdictMs) || p->ExitCode() == std::optional<int>(0)) return true;
   }
   return false;
 }

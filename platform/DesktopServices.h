@@ -10,7 +10,10 @@
 
 namespace zenvo::platform {
 
-// Opens `url` (http, https or mailto only) in the user's browser without waiting.
+// Opens `url` (http, https or mailto only) in the user's browser. False when no browser could
+// be started: the desktop's opener is missing or fails within kBrowserVerdictMs (it is not
+// waited for longer; a browser that keeps it running counts as started).
+inline constexpr int kBrowserVerdictMs = 1500;
 bool OpenInBrowser(const std::string& url);
 
 // Clears the cookies of `url`'s site in the embedded web views; false without a handler.

@@ -2,9 +2,21 @@
 // environment names, with the platform's message machinery on top. Programs call it first.
 #pragma once
 
+#include <string_view>
+
 namespace zenvo::toolkit {
 
 // Creates the widget application unless the process has one; `argc` and `argv` must outlive it.
+// Unless the program runs verbose, the embedded web engine's start-up report and its routine
+// complaints (a disabled sandbox, no graphics backend on a headless display) stay off the
+// terminal, and its own processes log fatal errors only.
 void InitGuiApplication(int& argc, char** argv);
+
+// ZENVO_VERBOSE set to anything but "" or "0".
+bool IsVerbose();
+
+// Whether a message of the Qt logging category `category` is routine noise of the web engine or
+// the headless display that a run that is not verbose keeps off the terminal.
+bool IsRoutineNoise(std::string_view category, std::string_view message);
 
 }  // namespace zenvo::toolkit

@@ -164,10 +164,28 @@ bool CWebBrowserUI::EnsureView() {
   m_view->setPage(new GuardedPage(m_view));
   m_view->setContextMenuPolicy(Qt::NoContextMenu);
   QObject::connect(m_view, &QWebEngineView::loadStarted, m_view, [this] { m_loaded = false; });
-  QObject::connect(m_view, &QWebEngineView::loadFinished, m_view, [this](bool ok) { m_loaded = ok; });
+  QObject::connect(m_view, &QWebEngineView::loadFinished, m_view, [this](bool ok) {
+    m_loaded = ok;
+    ShowPageIfLoaded();
+  });
   m_view->setGeometry(0, 0, GetWidget()->width(), GetWidget()->height());
-  m_view->setVisible(true);
+  m_view->setVisible(false);  // until a page has loaded
   return true;
+}
+
+void CWebBrowserUI::ShowPageIfLoaded() {
+  if (!m_view) return;
+  // A page that is still loading keeps the one before it on show; a failed one shows nothing.
+  const bool blank = m_view->url().scheme() == QLatin1String("about") || m_view->url().isEmpty();
+  if (m_loaded) {
+    m_view->setVisible(IsVisible() && !blank);
+  } else if (m_view->isVisible() && m_view->page() && !m_view->page()->isLoading()) {
+    m_view->setVisible(false);
+  }
+}
+
+bool CWebBrowserUI::IsPageShown() const {
+  return m_view && m_view->isVisible();
 }
 
 bool CWebBrowserUI::Navigate(std::string_view url) {
@@ -201,7 +219,12 @@ void CWebBrowserUI::SetAttribute(std::string_view name, std::string_view value) 
 
 void CWebBrowserUI::SetVisible(bool visible) {
   CControlUI::SetVisible(visible);
-  if (m_view) m_view->setVisible(visible);
+  if (!m_view) return;
+  if (visible) {
+    ShowPageIfLoaded();
+  } else {
+    m_view->setVisible(false);
+  }
 }
 
 void CWebBrowserUI::OnWidgetResized() {

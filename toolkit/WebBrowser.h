@@ -1,7 +1,9 @@
 // CWebBrowserUI ("WebBrowser"): an embedded web page (Qt WebEngine). It opens its homepage and
 // what Navigate asks for, but only web addresses (http, https), "about:blank" and files inside
-// the program folder; links that lead elsewhere are refused. The first web browser also gives
-// the platform its cookie hooks (platform::SetCookie / ClearCookies).
+// the program folder; links that lead elsewhere are refused. The page shows once it has loaded;
+// until then (and when it cannot load) what lies behind the control shows — the skin's own
+// picture or placeholder, never an empty white box. The first web browser also gives the
+// platform its cookie hooks (platform::SetCookie / ClearCookies).
 #pragma once
 
 #include <string>
@@ -49,9 +51,12 @@ class CWebBrowserUI : public CControlUI {
   void OnWidgetResized() override;
   // The view (null until the first page, or with the engine off).
   QWebEngineView* GetView() const { return m_view; }
+  // A loaded page (not "about:blank") is on show.
+  bool IsPageShown() const;
 
  private:
   bool EnsureView();
+  void ShowPageIfLoaded();
 
   QWebEngineView* m_view = nullptr;
   std::string m_url;

@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
-# ./zenvo demo [--headless]: runs the client against the local stand-in platform.
+# ./zenvo demo [--headless] [--verbose]: runs the client against the local stand-in platform.
 #
 # It stages a program directory (the launcher "Dired", the hall "Halvix", the skin folder,
 # "Config.ini" and "serverinfo.ini" pointing at the stand-in servers), publishes that client as
-# the update item "plaza" on the stand-in update server, starts zenvo-devserver with the demo
-# world and starts the launcher. Everything lives below build/demo; the settings store and the
-# runtime folder are the demo's own, so the user's real ones are never touched.
+# the update item "plaza" on the stand-in update server, serves the stand-in web site
+# (devserver/site: the official site, pay, shop, service and activity pages the client links
+# to), starts zenvo-devserver with the demo world and starts the launcher. Everything lives
+# below build/demo; the settings store and the runtime folder are the demo's own, so the user's
+# real ones are never touched.
+#
+# With a display the demo lasts as long as the launcher or the hall runs: 切换帐号 in the hall
+# goes back to the launcher, and closing the last window ends the demo. The client's messages go
+# to build/demo/client.log; --verbose shows them on the terminal instead, with the embedded web
+# engine's own reports (ZENVO_VERBOSE=1).
 #
 # The sample game 五子棋 ("ZenvoGobang.exe" and its level file) is installed in the program
 # directory, with the level files of the other demo games, so its room can be entered and played.
@@ -21,12 +28,15 @@ set -euo pipefail
 BUILD="$1"
 shift || true
 HEADLESS=0
+VERBOSE=0
 for arg in "$@"; do
   case "$arg" in
     --headless) HEADLESS=1 ;;
-    *) echo "zenvo demo: unknown option '$arg'" >&2; exit 2 ;;
+    --verbose) VERBOSE=1 ;;
+    *) echo "zenvo demo: unknown option '$arg' (use --headless, --verbose)" >&2; exit 2 ;;
   esac
 done
+if [ "$VERBOSE" -eq 1 ]; then export ZENVO_VERBOSE=1; fi
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BIN="$BUILD/bin"
@@ -81,6 +91,9 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
+# The stand-in web site beside the update files: every page the launcher and the hall link to.
+cp -r "$ROOT/devserver/site/." "$WEB/"
+
 echo "zenvo demo: publishing the client as update item \"plaza\" version $VERSION"
 "$BIN/zenvo-tool" publish --name plaza --version "$VERSION" "$PROGRAM" "$WEB/update" >/dev/null
 
@@ -103,10 +116,17 @@ done
 
 if [ "$HEADLESS" -eq 0 ]; then
   echo "zenvo demo: starting the launcher. Demo accounts: zhangsan / zs123456, lisi / ls123456, wangwu / ww123456."
-  echo "            Close the launcher or the hall to end the demo."
-  "$PROGRAM/Dired" || true
-  # The hall may still run after the launcher handed over: wait for it.
-  while pgrep -f "^$PROGRAM/Halvix" >/dev/null; do sleep 0.5; done
+  echo "            The web pages are at http://127.0.0.1:6580/. Close the last window of the client to end the demo."
+  if [ "$VERBOSE" -eq 1 ]; then
+    "$PROGRAM/Dired" || true
+  else
+    echo "            The client's messages go to $DEMO/client.log (--verbose shows them here)."
+    "$PROGRAM/Dired" >"$DEMO/client.log" 2>&1 || true
+  fi
+  # The launcher hands over to the hall, and the hall back to the launcher when the player
+  # switches accounts (each starts the other before it ends): the demo lasts while either runs.
+  while pgrep -f "^$PROGRAM/(Dired|Halvix)( |\$)" >/dev/null; do sleep 0.5; done
+  echo "zenvo demo: the client's last window closed; the demo ends."
   exit 0
 fi
 

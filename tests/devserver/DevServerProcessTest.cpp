@@ -118,8 +118,9 @@ TEST(DevServerProcessTest, WireCommandsMatchTheCodec) {
   std::string damaged = encode.lines[0];
   damaged[3] = damaged[3] == '0' ? '1' : '0';  // the check code
   EXPECT_EQ(RunProgram("zenvo-tool", {"wire", "decode", damaged}).exitCode, 1);
-  EXPECT_EQ(RunProgram("zenvo-tool", {"wire", "decode", "zz"}).exitCode, 1);
-  EXPECT_EQ(RunProgram("zenvo-tool", {"wire", "encode", "1", "1", std::string(2 * 16377, '0')}).exitCode, 1);
+  // Not hexadecimal, or too long: wrong arguments.
+  EXPECT_EQ(RunProgram("zenvo-tool", {"wire", "decode", "zz"}).exitCode, 2);
+  EXPECT_EQ(RunProgram("zenvo-tool", {"wire", "encode", "1", "1", std::string(2 * 16377, '0')}).exitCode, 2);
 }
 
 namespace {

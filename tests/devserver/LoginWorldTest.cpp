@@ -168,7 +168,9 @@ TEST(LoginWorldTest, ZenvoToolSignsInAgainstTheDemoWorld) {
   };
   EXPECT_TRUE(has("Software\\ZenvoGame\\Halvix\\UserInfo\\LastUserID = dword:1003"));
   EXPECT_TRUE(has("Software\\ZenvoGame\\Halvix\\UserInfo\\1003\\LogonAuto = dword:1"));
-  EXPECT_EQ(RunProgram("zenvo-tool", {"logon", "--dir", dir, "--product", "a/b", "wangwu", "ww123456"}).exitCode, 1);
+  const Result badProduct =
+      RunProgram("zenvo-tool", {"logon", "--dir", dir, "--product", "a/b", "wangwu", "ww123456"});
+  EXPECT_EQ(badProduct.exitCode, 2);  // wrong arguments
 
   Result wrong = RunProgram("zenvo-tool", {"logon", "--dir", dir, "zhangsan", "wrong"});
   EXPECT_EQ(wrong.exitCode, 1);

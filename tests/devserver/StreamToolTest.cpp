@@ -134,7 +134,7 @@ TEST_F(StreamToolTest, RefusalsEndWithOne) {
       })) << result.out;
     }
   }
-  EXPECT_EQ(test::RunProgram("zenvo-tool", {"stream", "--dir", directory, "zhangsan"}).exitCode, 1);
+  EXPECT_EQ(test::RunProgram("zenvo-tool", {"stream", "--dir", directory, "zhangsan"}).exitCode, 2);
   EXPECT_EQ(test::RunProgram("zenvo-tool", {"stream", "--help"}).exitCode, 0);
 }
 

@@ -31,7 +31,7 @@ TEST(ZenvoToolTest, DigestScrambleAndUnscramble) {
   EXPECT_EQ(digest.exitCode, 0);
   EXPECT_EQ(digest.out, "D2293E30F0C964C5F6242486AA8A483C\n");
   EXPECT_EQ(RunTool({"digest", "-"}, "密码").out, digest.out);  // from standard input
-  EXPECT_EQ(RunTool({"digest"}).exitCode, 1);
+  EXPECT_EQ(RunTool({"digest"}).exitCode, 2);                   // wrong arguments
 
   const std::string hosts = "login1.example.com;login2.example.com;10.0.0.7";
   auto first = RunTool({"scramble", hosts});
@@ -52,16 +52,17 @@ TEST(ZenvoToolTest, DigestScrambleAndUnscramble) {
 
   struct Bad {
     std::vector<std::string> args;
+    int exitCode;  // 1 a failure, 2 wrong arguments
   };
   const Bad bad[] = {
-      {{"unscramble", "not scrambled"}},
-      {{"unscramble", "0001" + first.lines[0].substr(4)}},  // the length cell does not match
-      {{"unscramble"}},
-      {{"scramble", std::string(257, 'x')}},  // longer than the client reads back
+      {{"unscramble", "not scrambled"}, 1},
+      {{"unscramble", "0001" + first.lines[0].substr(4)}, 1},  // the length cell does not match
+      {{"unscramble"}, 2},
+      {{"scramble", std::string(257, 'x')}, 1},  // longer than the client reads back
   };
   for (const auto& b : bad) {
     auto r = RunTool(b.args);
-    EXPECT_EQ(r.exitCode, 1) << b.args[0];
+    EXPECT_EQ(r.exitCode, b.exitCode) << b.args[0];
     EXPECT_TRUE(r.out.empty()) << b.args[0];
   }
 }
@@ -147,5 +148,5 @@ TEST(ZenvoToolTest, RegDumpListsValuesAndNeverShowsPasswordsInTheClear) {
   EXPECT_EQ(part.exitCode, 0);
   EXPECT_EQ(part.lines.size(), 2u);
   EXPECT_EQ(RunTool({"reg", "dump", "Software\\Nothing"}).exitCode, 1);
-  EXPECT_EQ(RunTool({"reg", "list"}).exitCode, 1);
+  EXPECT_EQ(RunTool({"reg", "list"}).exitCode, 2);
 }

@@ -4,6 +4,7 @@
 
 #include <QNetworkCookie>
 #include <QWebEngineCookieStore>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <algorithm>
@@ -100,10 +101,18 @@ TEST(WebBrowser, LoadsALocalPageAndTakesCookies) {
   ASSERT_NE(window.web, nullptr);
   ASSERT_TRUE(window.web->Navigate(page.string()));
   ASSERT_NE(window.web->GetView(), nullptr);
+  // Until the page has loaded what lies behind the control shows, not an empty view.
+  EXPECT_FALSE(window.web->IsPageShown());
   const bool loaded = platform::PumpUntil([&] { return window.web->IsLoaded(); }, 60000);
   if (!loaded) GTEST_SKIP() << "the web engine did not load a page on this machine";
   EXPECT_EQ(window.web->GetTitle(), "Zenvo大厅");
   EXPECT_EQ(window.web->GetView()->width(), 320);
+  EXPECT_TRUE(window.web->IsPageShown());
+  // Hidden with the control, back with it.
+  window.web->SetVisible(false);
+  EXPECT_FALSE(window.web->IsPageShown());
+  window.web->SetVisible(true);
+  EXPECT_TRUE(window.web->IsPageShown());
 
   // a page outside the program folder is refused by the page itself
   const fs::path outside = fs::path(test::ScratchDirectory()) / "outside.html";
@@ -134,6 +143,30 @@ TEST(WebBrowser, LoadsALocalPageAndTakesCookies) {
   ASSERT_TRUE(platform::PumpUntil([&] { return !removed.empty(); }, 10000));
   platform::PumpUntil([] { return false; }, 200);
   EXPECT_EQ(removed, (std::vector<std::string>{"127.0.0.1 UserID=5"}));
+}
+
+// A page that cannot load leaves what lies behind the control on show (the skin's placeholder).
+TEST(WebBrowser, APageThatCannotLoadLeavesThePlaceholder) {
+  ASSERT_TRUE(kEngineSwitches);
+  CWebBrowserUI::SetEngineEnabled(true);
+  WebWindow window;
+  ASSERT_TRUE(window.Create(0, "网页")) << window.LastError();
+  window.ShowWindow();
+  // The view exists from the first address on; the failed load is watched from then.
+  ASSERT_TRUE(window.web->Navigate("about:blank"));
+  ASSERT_NE(window.web->GetView(), nullptr);
+  bool finished = false;
+  bool succeeded = true;
+  QObject::connect(window.web->GetView(), &QWebEngineView::loadFinished, window.web->GetView(), [&](bool ok) {
+    if (window.web->GetView()->url().port() != 1) return;
+    finished = true;
+    succeeded = ok;
+  });
+  ASSERT_TRUE(window.web->Navigate("http://127.0.0.1:1/nothing.html"));  // nothing listens there
+  if (!platform::PumpUntil([&] { return finished; }, 30000)) GTEST_SKIP() << "the web engine did not answer";
+  EXPECT_FALSE(succeeded);
+  EXPECT_FALSE(window.web->IsLoaded());
+  EXPECT_FALSE(window.web->IsPageShown());
 }
 
 }  // namespace

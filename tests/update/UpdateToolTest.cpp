@@ -117,5 +117,5 @@ TEST_F(UpdateToolTest, PublishThenCheckPrepareAndDownload) {
   EXPECT_EQ(RunTool("update check" + dir).lines, std::vector<std::string>{"plaza: status 2 (current)"});
 
   EXPECT_EQ(RunTool("update check plaza --dir " + program + "/missing").exitCode, 1);
-  EXPECT_EQ(RunTool("update fetch" + dir).exitCode, 1);
+  EXPECT_EQ(RunTool("update fetch" + dir).exitCode, 2);  // no such action: wrong arguments
 }

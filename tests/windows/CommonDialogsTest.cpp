@@ -347,6 +347,30 @@ TEST_F(CommonDialogsTest, QuitDialogOpensTheSitePageAndStays) {
   fs::remove(s_programDir + "/Config.ini");
 }
 
+// 官方网站 without a browser: a message box says so over the quit dialog, which stays.
+TEST_F(CommonDialogsTest, QuitDialogSaysWhenNoBrowserCanBeStarted) {
+  {
+    std::ofstream config(s_programDir + "/Config.ini");
+    config << R"({"product": "Zenvo游戏中心", "web": {"site": "http://127.0.0.1:6580/web/site.html"}})";
+  }
+  CPlatformConfig platformConfig;
+  ASSERT_TRUE(platformConfig.Load());
+  CQuitWnd::SetAddressOpener([](const std::string&) { return false; });
+  std::string said;
+  QTimer::singleShot(0, [&] {
+    CWindowBase* quit = WindowOf(kQuitWndClass);
+    ASSERT_NE(quit, nullptr);
+    ASSERT_TRUE(quit->FindControl<toolkit::CButtonUI>("BTN_LINK")->Activate());
+    said = TextOf(kMessageBoxWndClass, "TXT_CONTENT");
+    EXPECT_TRUE(quit->IsWindow());
+    platform::SendMessage(platform::FindWindow(kMessageBoxWndClass), platform::kWmClose, 0, 0);
+    quit->FindControl<toolkit::CButtonUI>("BTN_CANCEL")->Activate();
+  });
+  EXPECT_EQ(ShowQuitDialog(0), -1);
+  EXPECT_EQ(said, "无法启动浏览器，请在浏览器中打开：http://127.0.0.1:6580/web/site.html");
+  fs::remove(s_programDir + "/Config.ini");
+}
+
 TEST_F(CommonDialogsTest, QuitDuringModalRunEndsTheDialogAndIsPassedOn) {
   struct Case {
     const char* name;

@@ -21,12 +21,15 @@ namespace zenvo::test::launcher {
 
 namespace fs = std::filesystem;
 
-// The skin pieces the launcher draws with: the theme, its own pictures and the common ones.
+// The skin pieces the launcher draws with: the theme, its own pictures, the common ones and the
+// message box.
 inline void CopyLauncherSkin(const std::string& program) {
   const std::string source = SourceDirectory() + "/skin";
   fs::create_directories(program + "/skin");
-  fs::copy_file(source + "/theme.xml", program + "/skin/theme.xml", fs::copy_options::overwrite_existing);
-  for (const char* folder : {"launcher", "common"}) {
+  for (const char* file : {"theme.xml", "MessageBox.xml"}) {
+    fs::copy_file(source + "/" + file, program + "/skin/" + file, fs::copy_options::overwrite_existing);
+  }
+  for (const char* folder : {"launcher", "common", "dialog", "logo"}) {
     fs::copy(source + "/" + folder, program + "/skin/" + folder,
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   }

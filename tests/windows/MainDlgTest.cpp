@@ -27,6 +27,7 @@
 #include "update/GlobalUnits.h"
 #include "update/HallHandOver.h"
 #include "update/LauncherUpdate.h"
+#include "windows/dialogs/BrowserLinks.h"
 #include "windows/launcher/MainDlg.h"
 
 namespace zenvo::windows {
@@ -288,6 +289,35 @@ TEST_F(MainDlgTest, AnEmptySignInSaysWhatIsMissing) {
   }
   EXPECT_EQ(platform::FindWindow("FrmMessageBoxWnd"), 0u);
   EXPECT_FALSE(fs::exists(program + "/log.dat"));
+}
+
+// The web links of the title row open the configured pages; without a browser a message box
+// says so with the page's address.
+TEST_F(MainDlgTest, TheWebLinksSayWhenNoBrowserCanBeStarted) {
+  PutFile(program + "/Config.ini", R"({"web": {"site": "http://127.0.0.1:6580/web/site.html",)"
+                                   R"( "pay": "http://127.0.0.1:6580/web/pay.html"}})");
+  OpenLauncher(false);
+  std::vector<std::string> opened;
+  bool browser = true;
+  SetBrowserOpener([&](const std::string& address) {
+    opened.push_back(address);
+    return browser;
+  });
+  Click("BTN_GFWZ");
+  EXPECT_EQ(platform::FindWindow("FrmMessageBoxWnd"), 0u);
+  browser = false;
+  Click("BTN_CZZX");
+  Click("BTN_ZXKF");  // not configured: nothing to open
+  SetBrowserOpener({});
+  EXPECT_EQ(opened, (std::vector<std::string>{"http://127.0.0.1:6580/web/site.html",
+                                              "http://127.0.0.1:6580/web/pay.html"}));
+  const platform::WindowHandle box = platform::FindWindow("FrmMessageBoxWnd");
+  ASSERT_NE(box, 0u);
+  toolkit::CWindowBase* window = toolkit::CWindowBase::FromHandle(box);
+  EXPECT_EQ(window->FindControl<CLabelUI>("TXT_CONTENT")->GetText(),
+            "无法启动浏览器，请在浏览器中打开：http://127.0.0.1:6580/web/pay.html");
+  window->Close(0);
+  platform::PumpUntil([] { return platform::FindWindow("FrmMessageBoxWnd") == 0; }, 2000);
 }
 
 // No update address answers: sign-in opens all the same, and the status line says so instead

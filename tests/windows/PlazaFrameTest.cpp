@@ -504,6 +504,29 @@ TEST_F(PlazaFrameTest, WebLinksCarryTheTokenTheShopCodeAndNoPassword) {
   EXPECT_EQ(windows::CPlazaWebLinks::PageAddress("nosuchpage"), "");
 }
 
+// Without a browser the player is told so, with the page's address (not its token); a page
+// that is not configured opens nothing and says nothing.
+TEST_F(PlazaFrameTest, ALinkWithoutABrowserSaysSo) {
+  m_frame.GetWebLinks().SetOpener([this](const std::string& address) {
+    m_opened.push_back(address);
+    return false;
+  });
+  Click("BTN_PAY");
+  EXPECT_EQ(m_opened, (std::vector<std::string>{"http://127.0.0.1:6580/web/pay.html?pbkey=PBKEY-7"}));
+  EXPECT_EQ(m_dialogs.calls,
+            (std::vector<std::string>{
+                "message 无法启动浏览器，请在浏览器中打开：http://127.0.0.1:6580/web/pay.html"}));
+  m_dialogs.calls.clear();
+  m_opened.clear();
+  m_frame.GetWebLinks().SetOpener([this](const std::string& address) {
+    m_opened.push_back(address);
+    return true;
+  });
+  Click("BTN_KHZX");
+  EXPECT_EQ(m_opened.size(), 1u);
+  EXPECT_TRUE(m_dialogs.calls.empty());
+}
+
 TEST_F(PlazaFrameTest, CopyPutsNicknameAndGameIdOnTheClipboard) {
   SetFixedText(m_user.nickname, u"张三");
   m_user.gameId = 800001;

@@ -18,10 +18,6 @@ namespace {
 // list widens at most 2048 scrambled characters, which hold 256 characters.
 constexpr std::size_t kScrambleCapacity = 2048 + 1;
 
-bool WantsHelp(const std::vector<std::string>& args) {
-  return args.size() == 1 && (args[0] == "--help" || args[0] == "-h");
-}
-
 // TEXT from the command line, or from standard input for "-" (so that a password need not
 // stand in the shell's history). A trailing line end of standard input is not part of it.
 bool TakeText(const std::vector<std::string>& args, std::string& text) {
@@ -44,7 +40,7 @@ int Digest(const std::vector<std::string>& args) {
     return 0;
   }
   std::string text;
-  if (!TakeText(args, text)) return Fail("digest", "usage: zenvo-tool digest TEXT|-");
+  if (!TakeText(args, text)) return UsageError("digest", "Usage: zenvo-tool digest TEXT|-");
   std::cout << platform::Utf16ToUtf8(CKQEncrypt::PasswordDigest(platform::Utf8ToUtf16(text))) << "\n";
   return 0;
 }
@@ -61,7 +57,7 @@ int Scramble(const std::vector<std::string>& args) {
     return 0;
   }
   std::string text;
-  if (!TakeText(args, text)) return Fail("scramble", "usage: zenvo-tool scramble TEXT|-");
+  if (!TakeText(args, text)) return UsageError("scramble", "Usage: zenvo-tool scramble TEXT|-");
   const std::u16string wide = platform::Utf8ToUtf16(text);
   if (wide.find(u'\0') != std::u16string::npos)
     return Fail("scramble", "the text must not contain a zero character");
@@ -81,7 +77,7 @@ int Unscramble(const std::vector<std::string>& args) {
                  "Exits 1 when TEXT is not a scrambled text.\n";
     return 0;
   }
-  if (args.size() != 1) return Fail("unscramble", "usage: zenvo-tool unscramble TEXT");
+  if (args.size() != 1) return UsageError("unscramble", "Usage: zenvo-tool unscramble TEXT");
   std::u16string clear;
   if (!CKQEncrypt::Unscramble(platform::Utf8ToUtf16(args[0]), clear, 0x10000))
     return Fail("unscramble",
@@ -98,7 +94,7 @@ int FileMd5(const std::vector<std::string>& args) {
                  "check compares files with the update server's lists.\n";
     return 0;
   }
-  if (args.size() != 1) return Fail("file-md5", "usage: zenvo-tool file-md5 PATH");
+  if (args.size() != 1) return UsageError("file-md5", "Usage: zenvo-tool file-md5 PATH");
   const std::string digest = CKQEncrypt::FileDigest(args[0]);
   if (digest.empty()) return Fail("file-md5", "cannot read " + args[0]);
   std::cout << digest << "\n";
@@ -111,7 +107,7 @@ int MachineSerial(const std::vector<std::string>& args) {
                  "Prints this computer's machine serial, as the client sends it with a logon.\n";
     return 0;
   }
-  if (!args.empty()) return Fail("machine-serial", "usage: zenvo-tool machine-serial");
+  if (!args.empty()) return UsageError("machine-serial", "Usage: zenvo-tool machine-serial");
   std::cout << platform::Utf16ToUtf8(CKQEncrypt::MachineSerial()) << "\n";
   return 0;
 }

@@ -31,11 +31,11 @@ std::optional<long> Number(const std::string& text, long low, long high) {
 }
 
 const char kUsage[] =
-    "usage: zenvo-tool logon --dir PROGRAMDIR [--remember] [--auto] [--seconds N] [--product NAME] ACCOUNT "
+    "Usage: zenvo-tool logon --dir PROGRAMDIR [--remember] [--auto] [--seconds N] [--product NAME] ACCOUNT "
     "PASSWORD";
 
 int Logon(const std::vector<std::string>& args) {
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+  if (WantsHelp(args)) {
     std::printf(
         "%s\n\n"
         "Signs in at the login server of PROGRAMDIR's \"Config.ini\" and \"serverinfo.ini\" "
@@ -72,17 +72,17 @@ int Logon(const std::vector<std::string>& args) {
     } else if (args[i] == "--product" && i + 1 < args.size()) {
       product = args[++i];
       if (product.empty() || product.size() > 63 || product.find_first_of("/\\") != std::string::npos) {
-        return Fail("logon", "--product takes a name of 1 to 63 characters without folder separators");
+        return UsageError("logon", "--product takes a name of 1 to 63 characters without folder separators");
       }
     } else if (args[i] == "--seconds" && i + 1 < args.size()) {
       auto n = Number(args[++i], 1, 3600);
-      if (!n) return Fail("logon", "--seconds takes a number of seconds from 1 to 3600");
+      if (!n) return UsageError("logon", "--seconds takes a number of seconds from 1 to 3600");
       seconds = *n;
     } else {
       words.push_back(args[i]);
     }
   }
-  if (directory.empty() || words.size() != 2) return Fail("logon", kUsage);
+  if (directory.empty() || words.size() != 2) return UsageError("logon", kUsage);
 
   std::unique_ptr<ToolHall> hall = OpenToolHall("logon", directory, product);
   if (!hall) return 1;

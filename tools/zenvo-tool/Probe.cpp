@@ -83,10 +83,10 @@ class ProbeSink final : public ITCPSocketSink {
   }
 };
 
-const char kUsage[] = "usage: zenvo-tool probe HOST PORT [--seconds N] [--send MAIN SUB HEX]...";
+const char kUsage[] = "Usage: zenvo-tool probe HOST PORT [--seconds N] [--send MAIN SUB HEX]...";
 
 int Probe(const std::vector<std::string>& args) {
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+  if (WantsHelp(args)) {
     std::printf(
         "%s\n\n"
         "Connects to a login or game server with the client's packet socket and prints one line per\n"
@@ -97,27 +97,28 @@ int Probe(const std::vector<std::string>& args) {
         kUsage);
     return 0;
   }
-  if (args.size() < 2) return Fail("probe", kUsage);
+  if (args.size() < 2) return UsageError("probe", kUsage);
   const std::string host = args[0];
   auto port = Number(args[1], 1, 65535);
-  if (!port) return Fail("probe", "the port is a number from 1 to 65535");
+  if (!port) return UsageError("probe", "the port is a number from 1 to 65535");
   long seconds = 5;
   ProbeSink sink;
   for (std::size_t i = 2; i < args.size(); ++i) {
     if (args[i] == "--seconds" && i + 1 < args.size()) {
       auto n = Number(args[++i], 0, 86400);
-      if (!n) return Fail("probe", "--seconds takes a number of seconds from 0 to 86400");
+      if (!n) return UsageError("probe", "--seconds takes a number of seconds from 0 to 86400");
       seconds = *n;
     } else if (args[i] == "--send" && i + 3 < args.size()) {
       auto main = Number(args[i + 1], 0, 0xFFFF), sub = Number(args[i + 2], 0, 0xFFFF);
       auto payload = Bytes(args[i + 3]);
       if (!main || !sub || !payload || payload->size() > kPacketMaxPayload) {
-        return Fail("probe", "--send takes MAIN SUB (0-65535) and a payload of at most 16376 bytes in hex");
+        return UsageError("probe",
+                          "--send takes MAIN SUB (0-65535) and a payload of at most 16376 bytes in hex");
       }
       sink.toSend.push_back({static_cast<std::uint16_t>(*main), static_cast<std::uint16_t>(*sub), *payload});
       i += 3;
     } else {
-      return Fail("probe", kUsage);
+      return UsageError("probe", kUsage);
     }
   }
 

@@ -62,7 +62,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
     }
   }
   if (positional.size() != 2 || options.name.empty() || options.version.empty()) {
-    error = std::string("usage: zenvo-tool publish ") + kUsage;
+    error = std::string("Usage: zenvo-tool publish ") + kUsage;
     return false;
   }
   options.source = positional[0];
@@ -89,19 +89,20 @@ bool CopyFile(const std::string& from, const std::string& to, std::string& error
 }
 
 int Publish(const std::vector<std::string>& args) {
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+  if (WantsHelp(args)) {
     PrintHelp();
     return 0;
   }
   Options options;
   std::string error;
-  if (!ParseOptions(args, options, error)) return Fail("publish", error);
+  if (!ParseOptions(args, options, error)) return UsageError("publish", error);
   const std::string name = UpdateItemName(options.name);
   if (name.empty() || name != options.name) {
-    return Fail("publish", "NAME must be a plain lower-case name of at most 31 characters: " + options.name);
+    return UsageError("publish",
+                      "NAME must be a plain lower-case name of at most 31 characters: " + options.name);
   }
   if (!IsPlainVersion(options.version))
-    return Fail("publish", "VERSION must look like 1.0.3: " + options.version);
+    return UsageError("publish", "VERSION must look like 1.0.3: " + options.version);
   std::error_code ec;
   if (!fs::is_directory(options.source, ec)) return Fail("publish", "no such folder: " + options.source);
   if (!options.installer.empty() && !fs::is_regular_file(options.installer, ec)) {

@@ -18,7 +18,7 @@
 namespace zenvo::tool {
 namespace {
 
-constexpr const char* kUsage = "usage: zenvo-tool reg dump [KEY]";
+constexpr const char* kUsage = "Usage: zenvo-tool reg dump [KEY]";
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -109,17 +109,18 @@ int Dump(platform::SettingsStore& store, const std::string& root) {
 }
 
 int Reg(const std::vector<std::string>& args) {
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+  if (WantsHelp(args)) {
     std::cout << "Usage: zenvo-tool reg dump [KEY]\n\n"
                  "Lists the settings store (the client's registry) below KEY, or all of it, one value a\n"
                  "line as  KEY\\NAME = TYPE:VALUE  with TYPE dword, string, binary (hexadecimal) or\n"
                  "scrambled. Passwords (\"UserPassword\", \"Password\", \"UserPassToken\") and every value\n"
                  "kept scrambled are only ever shown scrambled. KEY uses \"\\\" between its parts, e.g.\n"
                  "  zenvo-tool reg dump 'Software\\ZenvoGame\\Halvix\\Option'\n"
-                 "The store is $ZENVO_SETTINGS_DB, else ~/.config/zenvo/registry.db.\n";
+                 "The store is $ZENVO_SETTINGS_DB, else $XDG_CONFIG_HOME/zenvo/registry.db\n"
+                 "(~/.config/zenvo/registry.db when XDG_CONFIG_HOME is not set).\n";
     return 0;
   }
-  if (args.empty() || args[0] != "dump" || args.size() > 2) return Fail("reg", kUsage);
+  if (args.empty() || args[0] != "dump" || args.size() > 2) return UsageError("reg", kUsage);
   // Passwords scrambled for the listing get keys of their own in every run.
   platform::SeedRandom(std::random_device{}());
   return Dump(platform::SettingsStore::Instance(), args.size() == 2 ? args[1] : std::string());

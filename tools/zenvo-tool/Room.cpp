@@ -232,7 +232,7 @@ std::optional<long> Number(const std::string& text, long low, long high) {
 }
 
 const char kUsage[] =
-    "usage: zenvo-tool room --dir PROGRAMDIR ACCOUNT PASSWORD SERVERID [--sit TABLE CHAIR [--password P]]\n"
+    "Usage: zenvo-tool room --dir PROGRAMDIR ACCOUNT PASSWORD SERVERID [--sit TABLE CHAIR [--password P]]\n"
     "       [--look TABLE CHAIR] [--stand] [--chat TEXT] [--seconds N]";
 
 struct RoomActions {
@@ -300,7 +300,7 @@ bool ParseSeat(const std::vector<std::string>& args, std::size_t& i,
 }
 
 int Room(const std::vector<std::string>& args) {
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+  if (WantsHelp(args)) {
     std::printf(
         "%s\n\n"
         "Signs in as `zenvo-tool logon` does, enters room SERVERID through the hall controller and a room\n"
@@ -327,9 +327,11 @@ int Room(const std::vector<std::string>& args) {
     if (a == "--dir" && i + 1 < args.size()) {
       directory = args[++i];
     } else if (a == "--sit") {
-      if (!ParseSeat(args, i, actions.sit)) return Fail("room", "--sit takes a table and a chair number");
+      if (!ParseSeat(args, i, actions.sit))
+        return UsageError("room", "--sit takes a table and a chair number");
     } else if (a == "--look") {
-      if (!ParseSeat(args, i, actions.look)) return Fail("room", "--look takes a table and a chair number");
+      if (!ParseSeat(args, i, actions.look))
+        return UsageError("room", "--look takes a table and a chair number");
     } else if (a == "--password" && i + 1 < args.size()) {
       actions.password = platform::Utf8ToUtf16(args[++i]);
     } else if (a == "--stand") {
@@ -338,14 +340,14 @@ int Room(const std::vector<std::string>& args) {
       actions.chat = platform::Utf8ToUtf16(args[++i]);
     } else if (a == "--seconds" && i + 1 < args.size()) {
       auto n = Number(args[++i], 1, 3600);
-      if (!n) return Fail("room", "--seconds takes a number of seconds from 1 to 3600");
+      if (!n) return UsageError("room", "--seconds takes a number of seconds from 1 to 3600");
       actions.seconds = *n;
     } else {
       words.push_back(a);
     }
   }
   const auto serverId = words.size() == 3 ? Number(words[2], 1, 65535) : std::nullopt;
-  if (directory.empty() || !serverId) return Fail("room", kUsage);
+  if (directory.empty() || !serverId) return UsageError("room", kUsage);
 
   std::unique_ptr<ToolHall> hall = OpenToolHall("room", directory);
   if (!hall) return 1;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 
 #include "platform/MessageLoop.h"
 #include "toolkit/Window.h"
@@ -25,7 +26,14 @@ class PreviewWindow : public toolkit::CWindowBase {
 };
 
 int Run(const std::vector<std::string>& args) {
-  if (args.size() != 2) return Fail("skin-preview", "usage: zenvo-tool skin-preview SKIN.xml OUT.png");
+  if (WantsHelp(args)) {
+    std::cout << "Usage: zenvo-tool skin-preview SKIN.xml OUT.png\n\n"
+                 "Renders the skin SKIN.xml at its window size into the PNG picture OUT.png, with the\n"
+                 "pictures of the skin's folder and its sibling folders, also without a display. Set\n"
+                 "ZENVO_NO_WEBENGINE=1 to leave web pages out. Exits 1 when the skin does not build.\n";
+    return 0;
+  }
+  if (args.size() != 2) return UsageError("skin-preview", "Usage: zenvo-tool skin-preview SKIN.xml OUT.png");
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::path skin = fs::absolute(args[0], ec);

@@ -23,7 +23,7 @@ namespace {
 
 using stream::StreamDirection;
 
-const char kUsage[] = "usage: zenvo-tool stream --dir PROGRAMDIR ACCOUNT PASSWORD SERVERID [--seconds N]";
+const char kUsage[] = "Usage: zenvo-tool stream --dir PROGRAMDIR ACCOUNT PASSWORD SERVERID [--seconds N]";
 
 // The dispatcher tick of the hall frame.
 constexpr int kTickMs = 20;
@@ -108,7 +108,7 @@ class StreamPrinter {
 };
 
 int Stream(const std::vector<std::string>& args) {
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+  if (WantsHelp(args)) {
     std::printf(
         "%s\n\n"
         "Signs in as `zenvo-tool logon` does, opens the stream link to the stream room SERVERID (a\n"
@@ -136,14 +136,14 @@ int Stream(const std::vector<std::string>& args) {
       directory = args[++i];
     } else if (a == "--seconds" && i + 1 < args.size()) {
       auto n = Number(args[++i], 1, 3600);
-      if (!n) return Fail("stream", "--seconds takes a number of seconds from 1 to 3600");
+      if (!n) return UsageError("stream", "--seconds takes a number of seconds from 1 to 3600");
       seconds = *n;
     } else {
       words.push_back(a);
     }
   }
   const auto serverId = words.size() == 3 ? Number(words[2], 1, 65535) : std::nullopt;
-  if (directory.empty() || !serverId) return Fail("stream", kUsage);
+  if (directory.empty() || !serverId) return UsageError("stream", kUsage);
 
   std::unique_ptr<ToolHall> hall = OpenToolHall("stream", directory);
   if (!hall) return 1;

@@ -1,5 +1,8 @@
-// Subcommands of zenvo-tool. Each prints one result line on standard output and returns 0,
-// or prints a clear message on standard error and returns 1.
+// Subcommands of zenvo-tool. Each prints its result on standard output and returns 0; a
+// failure prints a clear message on standard error and returns 1 (Fail), wrong arguments
+// return 2 (UsageError). "--help" (or "-h") alone prints the command's help, starting with
+// "Usage: zenvo-tool NAME …", on standard output and returns 0; zenvo-tool hands "--help"
+// after a command and one more word ("reg dump --help") to the command the same way.
 #pragma once
 
 #include <string>
@@ -20,5 +23,10 @@ const std::vector<Subcommand>& Subcommands();
 
 // Prints "zenvo-tool NAME: MESSAGE" on standard error and returns 1.
 int Fail(const std::string& name, const std::string& message);
+// Wrong arguments: prints "zenvo-tool NAME: MESSAGE" (MESSAGE: what is wrong, or the command's
+// "Usage: …" line) and where the help is on standard error, and returns 2.
+int UsageError(const std::string& name, const std::string& message);
+// The arguments ask for the command's help: "--help" or "-h" alone.
+bool WantsHelp(const std::vector<std::string>& args);
 
 }  // namespace zenvo::tool

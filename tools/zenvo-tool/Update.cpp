@@ -93,15 +93,15 @@ int Download(CGlobalUnits& units, CUpdateItem& item) {
 }
 
 int Update(const std::vector<std::string>& args) {
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+  if (WantsHelp(args)) {
     PrintHelp();
     return 0;
   }
   if (args.size() != 4 || args[2] != "--dir")
-    return Fail("update", std::string("usage: zenvo-tool update ") + kUsage);
+    return UsageError("update", std::string("Usage: zenvo-tool update ") + kUsage);
   const std::string& action = args[0];
   if (action != "check" && action != "prepare" && action != "download") {
-    return Fail("update", "unknown action " + action + "; use check, prepare or download");
+    return UsageError("update", "unknown action " + action + "; use check, prepare or download");
   }
   platform::SetProgramDirectory(args[3]);
   if (!platform::SetCurrentDirectory(args[3])) return Fail("update", "no such folder: " + args[3]);

@@ -1,6 +1,7 @@
 // zenvo-tool file-version PATH: the stamped four-part version of an executable.
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 
 #include "platform/Files.h"
 #include "tools/zenvo-tool/Subcommand.h"
@@ -9,7 +10,13 @@ namespace zenvo::tool {
 namespace {
 
 int FileVersion(const std::vector<std::string>& args) {
-  if (args.size() != 1) return Fail("file-version", "usage: zenvo-tool file-version PATH");
+  if (WantsHelp(args)) {
+    std::cout << "Usage: zenvo-tool file-version PATH\n\n"
+                 "Prints the four-part version stamped into an executable of this project, as the\n"
+                 "launcher reads the hall's version (\"Halvix.exe\"); 0.0.0.0 for a file without one.\n";
+    return 0;
+  }
+  if (args.size() != 1) return UsageError("file-version", "Usage: zenvo-tool file-version PATH");
   std::error_code ec;
   if (!std::filesystem::is_regular_file(args[0], ec)) return Fail("file-version", "no such file: " + args[0]);
   std::uint64_t v = platform::ReadFileVersion(args[0]);

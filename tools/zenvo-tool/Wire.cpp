@@ -42,10 +42,10 @@ std::optional<std::uint16_t> CommandId(const std::string& text) {
   return static_cast<std::uint16_t>(v);
 }
 
-const char kUsage[] = "usage: zenvo-tool wire maps | wire encode MAIN SUB HEX | wire decode HEX";
+const char kUsage[] = "Usage: zenvo-tool wire maps | wire encode MAIN SUB HEX | wire decode HEX";
 
 int Wire(const std::vector<std::string>& args) {
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+  if (WantsHelp(args)) {
     std::printf(
         "%s\n\n"
         "  maps                 the send byte map as 512 lowercase hex digits (the receive map is its "
@@ -64,9 +64,9 @@ int Wire(const std::vector<std::string>& args) {
   if (args.size() == 4 && args[0] == "encode") {
     auto main = CommandId(args[1]), sub = CommandId(args[2]);
     auto payload = Bytes(args[3]);
-    if (!main || !sub) return Fail("wire", "command ids are numbers from 0 to 65535");
-    if (!payload) return Fail("wire", "the payload must be hexadecimal digits, two per byte");
-    if (payload->size() > kPacketMaxPayload) return Fail("wire", "a payload holds at most 16376 bytes");
+    if (!main || !sub) return UsageError("wire", "command ids are numbers from 0 to 65535");
+    if (!payload) return UsageError("wire", "the payload must be hexadecimal digits, two per byte");
+    if (payload->size() > kPacketMaxPayload) return UsageError("wire", "a payload holds at most 16376 bytes");
     PacketCodec codec;
     auto packet = codec.Encode(*main, *sub, payload->data(), payload->size());
     if (packet.empty()) return Fail("wire", "the packet could not be encoded");
@@ -75,7 +75,7 @@ int Wire(const std::vector<std::string>& args) {
   }
   if (args.size() == 2 && args[0] == "decode") {
     auto packet = Bytes(args[1]);
-    if (!packet) return Fail("wire", "the packet must be hexadecimal digits, two per byte");
+    if (!packet) return UsageError("wire", "the packet must be hexadecimal digits, two per byte");
     PacketCodec codec;
     PacketCommand command;
     std::span<const std::uint8_t> payload;
@@ -85,7 +85,7 @@ int Wire(const std::vector<std::string>& args) {
     std::printf("%u %u %s\n", command.mainCommand, command.subCommand, Hex(payload).c_str());
     return 0;
   }
-  return Fail("wire", kUsage);
+  return UsageError("wire", kUsage);
 }
 
 const bool kRegistered = RegisterSubcommand(

@@ -4,6 +4,7 @@
 #include "platform/DesktopServices.h"
 #include "shell/PlatformConfig.h"
 #include "toolkit/Button.h"
+#include "windows/dialogs/BrowserLinks.h"
 
 namespace zenvo::windows {
 namespace {
@@ -53,13 +54,10 @@ void CQuitWnd::OpenSite() {
   const CPlatformConfig* config = CPlatformConfig::Instance();
   const std::string address = config ? config->GetWebAddress("site") : std::string();
   if (address.empty()) return;
-  // A copy: the opener may replace the hook while it runs.
+  // A copy: the opener may replace the hook while it runs. Without a browser the player is
+  // told where to go; the dialog stays either way.
   const AddressOpener opener = AddressOpenerHook();
-  if (opener) {
-    opener(address);
-  } else {
-    platform::OpenInBrowser(address);
-  }
+  OpenInBrowserOrSay(Handle(), address, opener);
 }
 
 void CQuitWnd::ChangeAccount() {

@@ -17,6 +17,7 @@
 #include "update/GlobalUnits.h"
 #include "update/HallHandOver.h"
 #include "windows/common/SkinFolder.h"
+#include "windows/dialogs/BrowserLinks.h"
 #include "windows/launcher/LauncherSkins.h"
 
 namespace zenvo::windows {
@@ -239,7 +240,7 @@ void CMainDlg::PickAccount(toolkit::CControlUI* entry) {
 void CMainDlg::OpenWebPage(const char* page) {
   const CPlatformConfig* config = CPlatformConfig::Instance();
   const std::string address = config ? config->GetWebAddress(page) : std::string();
-  if (!address.empty()) platform::OpenInBrowser(address);
+  OpenInBrowserOrSay(Handle(), address);
 }
 
 // --- Messages and notifications --------------------------------------------------------------------

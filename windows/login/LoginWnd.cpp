@@ -28,6 +28,7 @@
 #include "update/HallHandOver.h"
 #include "update/LauncherUpdate.h"
 #include "windows/common/SkinFolder.h"
+#include "windows/dialogs/BrowserLinks.h"
 #include "windows/dialogs/CommonDialogs.h"
 
 namespace zenvo::windows {
@@ -178,9 +179,7 @@ void CDuiLoginWnd::Notify(toolkit::TNotifyUI& msg) {
     const CPlatformConfig* config = CPlatformConfig::Instance();
     if (config == nullptr) return;
     for (const auto& [button, page] : kPages) {
-      if (name != button) continue;
-      const std::string address = config->GetWebAddress(page);
-      if (!address.empty()) platform::OpenInBrowser(address);
+      if (name == button) OpenInBrowserOrSay(Handle(), config->GetWebAddress(page));
     }
   } else if (name == "BTN_DOWNUSERS") {
     if (m_userList->IsVisible()) {

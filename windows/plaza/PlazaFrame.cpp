@@ -14,6 +14,7 @@
 #include "toolkit/RichEdit.h"
 #include "toolkit/TreeViewUI.h"
 #include "toolkit/WebBrowser.h"
+#include "windows/dialogs/BrowserLinks.h"
 #include "windows/download/OpenDownload.h"
 
 namespace zenvo::windows {
@@ -165,19 +166,19 @@ void CDuiPlazaFrame::OnClick(TNotifyUI& msg) {
   } else if (name == "BTN_GAMEITEM") {
     m_catalog.OpenKind(reinterpret_cast<CGameListItem*>(sender->GetTag()));
   } else if (name == "BTN_YXGW") {
-    m_webLinks.OpenSite();
+    OpenLink(CPlazaWebLinks::SiteAddress());
   } else if (name == "BTN_PAY") {
-    m_webLinks.OpenPage("pay");
+    OpenLink(CPlazaWebLinks::PageAddress("pay"));
   } else if (name == "BTN_KHZX") {
-    m_webLinks.OpenPage("service");
+    OpenLink(CPlazaWebLinks::PageAddress("service"));
   } else if (name == "BTN_SHANGCHENG") {
-    m_webLinks.OpenShop();
+    OpenLink(CPlazaWebLinks::ShopAddress());
   } else if (name == "BTN_WISH") {
-    m_webLinks.OpenUserPage("wish");
+    OpenLink(CPlazaWebLinks::UserPageAddress("wish"));
   } else if (name == "BTN_AWARD") {
-    m_webLinks.OpenUserPage("award");
+    OpenLink(CPlazaWebLinks::UserPageAddress("award"));
   } else if (name == "BTN_NewActive") {
-    m_webLinks.OpenUserPage("active");
+    OpenLink(CPlazaWebLinks::UserPageAddress("active"));
   } else if (name == "BTN_CHANGESKIN") {
     m_background.Apply(true);
   } else if (name == "BTN_BXG") {
@@ -191,6 +192,13 @@ void CDuiPlazaFrame::OnClick(TNotifyUI& msg) {
     m_dialogs->ShowMessageBox(Handle(), kUnbindingLater, false);
   } else if (name == "BTN_DUIHUAN") {
     m_dialogs->ShowMessageBox(Handle(), kExchangeLater, false);
+  }
+}
+
+void CDuiPlazaFrame::OpenLink(const std::string& address) {
+  // A page that is not configured opens nothing; a browser that cannot be started is said.
+  if (!address.empty() && !m_webLinks.Open(address)) {
+    m_dialogs->ShowMessageBox(Handle(), BrowserFailureText(address), false);
   }
 }
 

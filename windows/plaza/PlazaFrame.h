@@ -209,6 +209,8 @@ class CDuiPlazaFrame : public toolkit::CWindowBase,
   // The quit dialog; true when the hall is left.
   bool AskQuit();
   void OnSysCommand(std::uint32_t command);
+  // Opens a web page in the browser, or says that no browser could be started.
+  void OpenLink(const std::string& address);
   void FollowWindowSize();
   void CopyUserId();
   void OnPlatformEvent(platform::WParam eventId);

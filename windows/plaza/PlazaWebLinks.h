@@ -31,10 +31,10 @@ class CPlazaWebLinks {
   bool OpenPage(const std::string& page) { return Open(PageAddress(page)); }
   bool OpenShop() { return Open(ShopAddress()); }
   bool OpenUserPage(const std::string& page) { return Open(UserPageAddress(page)); }
-
- private:
+  // False for an empty address and when the opener could not open it.
   bool Open(const std::string& address);
 
+ private:
   Opener m_opener;
 };
 

@@ -1,0 +1,48 @@
+// Runs that are not verbose keep the embedded web engine's routine reports off the terminal;
+// everything else still reaches it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "toolkit/GuiApplication.h"
+
+namespace zenvo::toolkit {
+namespace {
+
+TEST(QuietRunTest, RoutineWebEngineReportsAreNoiseAndOtherMessagesAreNot) {
+  struct Case {
+    const char* category;
+    const char* message;
+    bool noise;
+  };
+  const Case cases[] = {
+      {"qt.webenginecontext", "\n\nGL Type: disabled\nSurface Type: DefaultRenderableType", true},
+      {"qt.webengine.compositor", "anything", true},
+      {"default", "Sandboxing disabled by user.", true},
+      {"default", "No suitable graphics backend found", true},
+      {"default", "This plugin does not support raise()", true},
+      {"default", "zenvo: cannot read Config.ini", false},
+      {"qt.network.ssl", "certificate error", false},
+      {"", "", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsRoutineNoise(c.category, c.message), c.noise) << c.category << ": " << c.message;
+  }
+}
+
+TEST(QuietRunTest, VerboseIsAnyValueButEmptyOrZero) {
+  const char* before = std::getenv("ZENVO_VERBOSE");
+  const std::string saved = before != nullptr ? before : "";
+  for (const auto& [value, verbose] : {std::pair{"1", true}, {"yes", true}, {"0", false}, {"", false}}) {
+    ::setenv("ZENVO_VERBOSE", value, 1);
+    EXPECT_EQ(IsVerbose(), verbose) << value;
+  }
+  ::unsetenv("ZENVO_VERBOSE");
+  EXPECT_FALSE(IsVerbose());
+  if (before != nullptr) ::setenv("ZENVO_VERBOSE", saved.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace zenvo::toolkit
