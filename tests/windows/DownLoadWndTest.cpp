@@ -14,6 +14,7 @@
 
 #include "catalog/CatalogRecords.h"
 #include "catalog/PlatformProxy.h"
+#include "platform/Desktop.h"
 #include "platform/MessageLoop.h"
 #include "platform/MessageWindow.h"
 #include "shell/FixedText.h"
@@ -24,6 +25,7 @@
 #include "toolkit/Button.h"
 #include "toolkit/Label.h"
 #include "toolkit/Progress.h"
+#include "windows/dialogs/BrowserLinks.h"
 #include "windows/download/DownLoadWnd.h"
 #include "windows/download/OpenDownload.h"
 
@@ -292,6 +294,38 @@ TEST_F(DownLoadWndTest, ResizingKeepsEveryControlInsideTheWindow) {
     ASSERT_TRUE(WaitForClientSize(*window, std::max(size.width, 800), std::max(size.height, 572)));
     EXPECT_EQ(ControlsOutside(*window), std::vector<std::string>{});
   }
+}
+
+// The manual download (the game's full installer) opens in the browser; without one a message
+// box says so with the installer's address.
+TEST_F(DownLoadWndTest, TheManualDownloadSaysWhenNoBrowserCanBeStarted) {
+  // The message box comes from the hall's skin folder in the program directory.
+  std::filesystem::copy(SourceDirectory() + "/skin", program + "/skin",
+                        std::filesystem::copy_options::recursive);
+  CManagerUI::SetDefaultSkinFolder(program + "/skin");
+  CManagerUI::SetResourceRoot(program);
+  Publish("landlord", "1.0.0", kLandlordFiles);
+  SetVersions("1.0.0");
+  Start();
+  NeedsUpdate("landlord");
+  CDownLoadWnd* window = Open(u"landlord", u"LandLord.exe", kLandlord, 40);
+  ASSERT_NE(window, nullptr);
+  std::vector<std::string> opened;
+  windows::SetBrowserOpener([&](const std::string& address) {
+    opened.push_back(address);
+    return false;
+  });
+  ASSERT_TRUE(Row(window, 0, "BTN_GWXZ")->Activate());
+  windows::SetBrowserOpener({});
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_NE(opened[0].find("/landlord/1_0_0/__install/landlord.exe"), std::string::npos) << opened[0];
+  const platform::WindowHandle box = platform::FindWindow("FrmMessageBoxWnd");
+  ASSERT_NE(box, 0u);
+  CWindowBase* said = CWindowBase::FromHandle(box);
+  EXPECT_EQ(said->FindControl<CLabelUI>("TXT_CONTENT")->GetText(),
+            "无法启动浏览器，请在浏览器中打开：" + opened[0]);
+  said->Close(0);
+  platform::PumpUntil([] { return platform::FindWindow("FrmMessageBoxWnd") == 0; }, 2000);
 }
 
 TEST_F(DownLoadWndTest, TwoRowsMidDownloadPicture) {

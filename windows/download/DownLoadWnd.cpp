@@ -6,14 +6,14 @@
 #include "catalog/PlatformProxy.h"
 #include "catalog/ServerListData.h"
 #include "platform/Desktop.h"
-#include "platform/DesktopServices.h"
 #include "platform/TextCodec.h"
 #include "shell/FixedText.h"
-#include "toolkit/ItemSkin.h"
 #include "toolkit/Button.h"
+#include "toolkit/ItemSkin.h"
 #include "toolkit/Label.h"
 #include "toolkit/Progress.h"
 #include "toolkit/SkinBuilder.h"
+#include "windows/dialogs/BrowserLinks.h"
 
 namespace zenvo::windows {
 
@@ -144,8 +144,7 @@ void CDownLoadWnd::Notify(toolkit::TNotifyUI& msg) {
     const std::size_t index = RowOf(msg.pSender);
     if (index < RowCount() && m_downloads.Delete(index)) RemoveRow(index);
   } else if (name == "BTN_GWXZ") {
-    const std::string address = m_downloads.ManualDownloadAddress(msg.pSender->GetUserData());
-    if (!address.empty()) platform::OpenInBrowser(address);
+    OpenInBrowserOrSay(Handle(), m_downloads.ManualDownloadAddress(msg.pSender->GetUserData()));
   }
 }
 
