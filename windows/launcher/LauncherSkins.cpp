@@ -12,7 +12,8 @@ const char* const kLauncherWindowSkin = R"SKIN(<?xml version="1.0" encoding="utf
   <Font id="3" name="微软雅黑" size="12" />
   <Font id="5" name="微软雅黑" size="14" default="true" />
   <Default name="Edit" value="textcolor=&quot;#FF3A3330&quot; disabledtextcolor=&quot;#FFA7A6AA&quot;" />
-  <Default name="Option" value="font=&quot;0&quot; textcolor=&quot;#FF3A3330&quot; disabledtextcolor=&quot;#FFA7A6AA&quot; align=&quot;left&quot;" />
+  <Default name="Button" value="focusbordercolor=&quot;#CC3A3330&quot;" />
+  <Default name="Option" value="focusbordercolor=&quot;#CC3A3330&quot; font=&quot;0&quot; textcolor=&quot;#FF3A3330&quot; disabledtextcolor=&quot;#FFA7A6AA&quot; align=&quot;left&quot;" />
   <VerticalLayout name="VLY_MAIN" bkimage="launcher/101.png">
     <HorizontalLayout name="VLY_MAIN" height="37">
       <Control float="true" pos="8,7,98,32" bkimage="launcher/107.png" />
