@@ -55,15 +55,19 @@ PacketServer::~PacketServer() {
   m_connections.clear();
 }
 
-bool PacketServer::Listen() {
-  QHostAddress address(QString::fromStdString(m_options.host));
+bool ListenOn(QTcpServer& server, const std::string& host, std::uint16_t port,
+              const std::function<void(const std::string&)>& log) {
+  QHostAddress address(QString::fromStdString(host));
   if (address.isNull()) return false;
-  if (!m_server->listen(address, m_options.port)) {
-    Log("listen failed on " + m_options.host + ":" + std::to_string(m_options.port) + ": " +
-        m_server->errorString().toStdString());
+  if (!server.listen(address, port)) {
+    log("listen failed on " + host + ":" + std::to_string(port) + ": " + server.errorString().toStdString());
     return false;
   }
   return true;
+}
+
+bool PacketServer::Listen() {
+  return ListenOn(*m_server, m_options.host, m_options.port, [this](const std::string& line) { Log(line); });
 }
 
 std::uint16_t PacketServer::Port() const {

@@ -134,6 +134,11 @@ class PacketConnection {
   std::string m_peer;
 };
 
+// Starts `server` listening on `host` and `port` (0: an ephemeral port); false, said through
+// `log`, when the address is malformed or taken. Shared by the stand-in servers.
+bool ListenOn(QTcpServer& server, const std::string& host, std::uint16_t port,
+              const std::function<void(const std::string&)>& log);
+
 // Hexadecimal text of bytes (lowercase) and back; nullopt for malformed text.
 std::string ToHex(std::span<const std::uint8_t> bytes);
 std::optional<std::vector<std::uint8_t>> FromHex(const std::string& text);

@@ -8,6 +8,7 @@
 #include <numeric>
 #include <random>
 
+#include "devserver/PacketServer.h"
 #include "transport/StreamFraming.h"
 
 namespace zenvo::devserver {
@@ -28,14 +29,7 @@ StreamServer::~StreamServer() {
 }
 
 bool StreamServer::Listen() {
-  QHostAddress address(QString::fromStdString(m_options.host));
-  if (address.isNull()) return false;
-  if (!m_server->listen(address, m_options.port)) {
-    Log("listen failed on " + m_options.host + ":" + std::to_string(m_options.port) + ": " +
-        m_server->errorString().toStdString());
-    return false;
-  }
-  return true;
+  return ListenOn(*m_server, m_options.host, m_options.port, [this](const std::string& line) { Log(line); });
 }
 
 std::uint16_t StreamServer::Port() const {
