@@ -60,11 +60,13 @@ class CPlazaInsureProxy final : public CServiceProxy {
  private:
   bool Begin(BankRequest kind);
   bool SendPending();
+  bool OnTransferTarget(const void* data, std::uint16_t dataSize);
 
   IBankProxySink* m_sink = nullptr;
   BankRequest m_kind = BankRequest::Query;
   bool m_lookUpOnly = false;  // a 407 of its own, not the first step of a transfer
   bool m_infoArrived = false;
+  bool m_awaitingTarget = false;  // the 407 went out and its answer has not come yet
   std::int64_t m_amount = 0;
   std::uint8_t m_transferKind = 0;
   char16_t m_passwordDigest[33] = {};

@@ -5,8 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "services/LogonRecords.h"
 
@@ -43,6 +47,10 @@ inline constexpr std::uint16_t kSubSignInToday = 304;
 
 // Reply sizes and where their fields lie.
 inline constexpr std::uint16_t kAmountsInfoMinSize = 46;     // 403
+inline constexpr std::size_t kAmountsInfoScoreOffset = 6;
+inline constexpr std::size_t kAmountsInfoInsureOffset = 14;
+inline constexpr std::size_t kAmountsInfoPanelOffset = 30;
+inline constexpr std::size_t kAmountsInfoDisplayOffset = 38;
 inline constexpr std::uint16_t kInsureSuccessMinSize = 36;   // 405
 inline constexpr std::size_t kInsureSuccessScoreOffset = 4;
 inline constexpr std::size_t kInsureSuccessInsureOffset = 12;
@@ -189,5 +197,14 @@ std::int64_t ReadAmountAt(const void* data, std::size_t offset);
 // The zero-terminated UTF-16 text from `offset` up to the end of the payload (empty when the
 // payload ends before it); an odd trailing byte is ignored.
 std::u16string ReadTextAt(const void* data, std::size_t size, std::size_t offset);
+
+// Walks the extension blocks of `data` (16-bit size, 16-bit type, data): a block of type 0, or
+// one whose data would run past the end, ends the walk; every other block is handed to `visit`.
+void WalkExtensionBlocks(std::span<const std::uint8_t> data,
+                         const std::function<void(std::uint16_t type, std::span<const std::uint8_t> block)>& visit);
+// Appends `text` with its terminating zero as a block of `type`; an empty text adds nothing, and
+// a block that would take `packet` past `limit` bytes is left out (false).
+bool AppendTextBlock(std::vector<std::uint8_t>& packet, std::uint16_t type, std::u16string_view text,
+                     std::size_t limit);
 
 }  // namespace zenvo

@@ -43,6 +43,7 @@ class CSigninProxy final : public CServiceProxy {
  private:
   ISigninProxySink* m_sink = nullptr;
   bool m_signInPending = false;
+  bool m_awaitingSignIn = false;   // today's sign-in went out and its answer has not come yet
   std::uint32_t m_signedDays = 0;  // of the last 505 reply
   std::u16string m_lastDate;       // of the last 505 reply
 };

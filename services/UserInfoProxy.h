@@ -5,19 +5,20 @@
 
 #include <cstdint>
 
-#include "transport/MissionManager.h"
+#include "services/ServiceProxy.h"
+#include "services/ServiceRecords.h"
 
 namespace zenvo {
 
-inline constexpr std::uint16_t kSubUserInfoQuery = 404;  // client → server: the user id
-inline constexpr std::uint16_t kSubUserInfoReply = 403;  // the four amounts
+inline constexpr std::uint16_t kSubUserInfoQuery = kSubAmountsQuery;  // client → server: the user id
+inline constexpr std::uint16_t kSubUserInfoReply = kSubAmountsInfo;   // the four amounts
 
 // Where the amounts of a user-info reply (sub 403) lie, and its smallest size.
-inline constexpr std::uint16_t kUserInfoReplyMinSize = 46;
-inline constexpr std::size_t kUserInfoScoreOffset = 6;
-inline constexpr std::size_t kUserInfoInsureOffset = 14;
-inline constexpr std::size_t kUserInfoPanelOffset = 30;
-inline constexpr std::size_t kUserInfoDisplayOffset = 38;
+inline constexpr std::uint16_t kUserInfoReplyMinSize = kAmountsInfoMinSize;
+inline constexpr std::size_t kUserInfoScoreOffset = kAmountsInfoScoreOffset;
+inline constexpr std::size_t kUserInfoInsureOffset = kAmountsInfoInsureOffset;
+inline constexpr std::size_t kUserInfoPanelOffset = kAmountsInfoPanelOffset;
+inline constexpr std::size_t kUserInfoDisplayOffset = kAmountsInfoDisplayOffset;
 
 // The receiver of the user-info request (the hall frame), in slot order.
 class IUserInfoProxySink {
@@ -33,17 +34,12 @@ class IUserInfoProxySink {
   ~IUserInfoProxySink() = default;
 };
 
-class CUserInfoProxy final : public CMissionItem {
+class CUserInfoProxy final : public CServiceProxy {
  public:
-  CUserInfoProxy();
-  ~CUserInfoProxy() override;
-
   void SetSink(IUserInfoProxySink* sink) { m_sink = sink; }
   // Starts the query; false when no connection can be started. A failed link tries each other
   // login server once before the receiver hears of it.
   bool Query();
-
-  const CMissionManager& GetManager() const { return m_manager; }
 
   // CMissionItem
   bool OnMissionLink(int errorCode) override;
@@ -51,9 +47,7 @@ class CUserInfoProxy final : public CMissionItem {
   bool OnMissionRead(PacketCommand command, const void* data, std::uint16_t dataSize) override;
 
  private:
-  CMissionManager m_manager;
   IUserInfoProxySink* m_sink = nullptr;
-  std::size_t m_retries = 0;
 };
 
 }  // namespace zenvo

@@ -63,6 +63,10 @@ class CUserServiceProxy final : public CServiceProxy {
   bool OnMissionRead(PacketCommand command, const void* data, std::uint16_t dataSize) override;
 
  private:
+  bool OnProfileReply(const void* data, std::uint16_t dataSize);
+  // After a 900: what the accepted change means for the signed-in user's record.
+  void ApplyChange();
+
   IUserServiceSink* m_sink = nullptr;
   UserServiceRequest m_kind = UserServiceRequest::None;
   bool m_securityPending = false;
