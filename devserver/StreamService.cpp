@@ -124,10 +124,19 @@ StreamService::StreamService(LoginWorld world, const SignInBook& signIns, Stream
     if (settings.kind <= kStreamKindFloor) continue;
     RoomSlot& slot = m_rooms[settings.id];
     const std::uint32_t seed = m_options.botSeed ^ settings.id;
-    slot.room = std::make_unique<GameRoom>(
-        settings, events, [handMs, seed](TableGameHost& host, std::uint16_t table) {
-          return std::make_unique<StreamHand>(host, table, handMs, seed + table);
-        });
+    TableGameFactory game = [handMs, seed](TableGameHost& host, std::uint16_t table) {
+      return std::make_unique<StreamHand>(host, table, handMs, seed + table);
+    };
+    if (settings.kind == games::landlord::kLandlordKind && m_options.landlord) {
+      slot.refereed = true;
+      const std::uint16_t roomId = settings.id;
+      game = LandlordGame::Factory(*m_options.landlord, [this, roomId](std::uint32_t userId) {
+        const GameRoom* room = FindRoom(roomId);
+        const RoomUser* user = room != nullptr ? room->FindUser(userId) : nullptr;
+        return user != nullptr ? platform::Utf16ToUtf8(user->nickname) : std::string();
+      });
+    }
+    slot.room = std::make_unique<GameRoom>(settings, events, std::move(game));
     slot.bots = std::make_unique<RoomBots>(*slot.room, seed);
     slot.bots->Start(botSeconds);
   }
@@ -247,6 +256,11 @@ bool StreamService::OnMessage(StreamConnection& connection, std::uint16_t type, 
   }
   if (IsStreamServiceType(type)) {
     Log(who + " sent message " + std::to_string(type) + ", which the service does not take; ignored");
+    return true;
+  }
+  if (slot->refereed) {
+    // The table's game referees every game message; nothing is passed on to the others.
+    slot->room->OnGameCommand(client.userId, PacketCommand{200, type}, payload);
     return true;
   }
   Relay(client, type, payload);
@@ -391,6 +405,13 @@ void StreamService::Relay(Client& client, std::uint16_t type, std::span<const st
     const RoomUser* other = slot->room->FindUser(userId);
     if (other != nullptr && other->table == sender->table) connection->Send(type, client.userId, payload);
   }
+}
+
+void StreamService::SendToUser(GameRoom& room, std::uint32_t userId, std::uint16_t, std::uint16_t subCommand,
+                               std::span<const std::uint8_t> payload) {
+  RoomSlot* slot = SlotOf(room.Id());
+  if (slot == nullptr) return;
+  if (auto it = slot->clients.find(userId); it != slot->clients.end()) it->second->Send(subCommand, 0, payload);
 }
 
 void StreamService::OnClosed(StreamConnection& connection) {

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "devserver/GameRoom.h"
+#include "devserver/LandlordGame.h"
 #include "devserver/LoginWorld.h"
 #include "devserver/RateLimiter.h"
 #include "devserver/RoomBots.h"
@@ -47,6 +48,9 @@ struct StreamServiceOptions {
   // A full table with a player plays one hand this long; then one of its players wins the
   // room's win score from each of the others.
   double handSeconds = 30;
+  // The tables of 视频斗地主 rooms (kind 7001) play refereed hands of 斗地主 instead; none: they
+  // play timed hands like the other stream rooms and relay their game messages.
+  std::optional<LandlordSettings> landlord = LandlordSettings{};
   // Messages a signed-in hall may send per second; more disconnect it.
   std::size_t messagesPerSecond = 100;
   std::function<std::uint64_t()> clock;  // milliseconds for the message limit; platform::NowMs when empty
@@ -81,6 +85,7 @@ class StreamService : public StreamHandler, private RoomEvents {
     std::unique_ptr<RoomBots> bots;
     std::map<std::uint32_t, StreamConnection*> clients;                      // user id → connection
     std::map<std::uint32_t, std::pair<std::uint16_t, std::uint16_t>> seats;  // user id → last table, chair
+    bool refereed = false;  // its tables' game takes the game messages (no relay)
   };
 
   bool OnLogin(StreamConnection& connection, std::uint32_t roomId, std::span<const std::uint8_t> payload);
@@ -102,8 +107,9 @@ class StreamService : public StreamHandler, private RoomEvents {
   void OnUserStatus(GameRoom& room, const RoomUser& user) override;
   void OnTableStatus(GameRoom& room, std::uint16_t table) override;
   void OnUserScore(GameRoom& room, const RoomUser& user) override;
-  void SendToUser(GameRoom&, std::uint32_t, std::uint16_t, std::uint16_t,
-                  std::span<const std::uint8_t>) override {}
+  // A table's game speaks to a player: the sub command is the stream message type.
+  void SendToUser(GameRoom& room, std::uint32_t userId, std::uint16_t mainCommand, std::uint16_t subCommand,
+                  std::span<const std::uint8_t> payload) override;
 
   LoginWorld m_world;
   const SignInBook& m_signIns;

@@ -164,6 +164,7 @@ class StreamServiceTest : public ::testing::Test {
         *world, signIns,
         StreamServiceOptions{.botSeconds = 0,
                              .handSeconds = 0.2,
+                             .landlord = std::nullopt,  // room 15 plays the timed hands here
                              .messagesPerSecond = messagesPerSecond,
                              .log = [this](const std::string& line) { log.push_back(line); }});
     server = std::make_unique<StreamServer>(serverOptions);

@@ -66,6 +66,15 @@ Refusal LandlordTable::Bid(int chair, int points) {
   return Refusal::kNone;
 }
 
+bool LandlordTable::ForceLandlord(int chair) {
+  if (!m_allPassed || chair < 0 || chair >= kPlayers) return false;
+  m_allPassed = false;
+  m_highestBid = 1;
+  m_highestBidder = chair;
+  StartPlay(chair);
+  return true;
+}
+
 void LandlordTable::StartPlay(int landlord) {
   m_landlord = landlord;
   m_hands[landlord].insert(m_hands[landlord].end(), m_bottom.begin(), m_bottom.end());

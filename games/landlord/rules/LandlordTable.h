@@ -43,6 +43,9 @@ class LandlordTable {
   bool DealCards(const std::array<Cards, kPlayers>& hands, const Cards& bottom, int firstBidder);
 
   Refusal Bid(int chair, int points);
+  // After a void bidding: `chair` becomes the landlord for 1 point (the referee's way to end a
+  // run of void deals). False when the bidding was not void.
+  bool ForceLandlord(int chair);
   // Plays `cards` (empty: pass).
   Refusal Play(int chair, std::span<const Card> cards);
 
