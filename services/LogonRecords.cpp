@@ -1,5 +1,6 @@
 #include "services/LogonRecords.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -63,6 +64,28 @@ std::optional<LogonFailureReply> ParseLogonFailure(std::span<const std::uint8_t>
   std::memcpy(&reply.resultCode, payload.data(), sizeof reply.resultCode);
   reply.message = TextOf(payload.subspan(sizeof(tagLogonFailure)), payload.size());
   return reply;
+}
+
+std::vector<std::uint8_t> RegisterFailureRecord(const LogonFailureReply& failure) {
+  const std::size_t chars = std::min(failure.message.size(), kRegisterFailureChars);
+  std::vector<std::uint8_t> record(sizeof(std::int32_t) + (chars + 1) * sizeof(char16_t), 0);
+  std::memcpy(record.data(), &failure.resultCode, sizeof failure.resultCode);
+  if (chars > 0) std::memcpy(record.data() + sizeof(std::int32_t), failure.message.data(), chars * sizeof(char16_t));
+  return record;
+}
+
+LogonFailureReply ReadRegisterFailure(const void* record) {
+  LogonFailureReply failure;
+  if (record == nullptr) return failure;
+  const auto* bytes = static_cast<const std::uint8_t*>(record);
+  std::memcpy(&failure.resultCode, bytes, sizeof failure.resultCode);
+  for (std::size_t i = 0; i < kRegisterFailureChars; ++i) {
+    char16_t unit = 0;
+    std::memcpy(&unit, bytes + sizeof(std::int32_t) + i * sizeof(char16_t), sizeof unit);
+    if (unit == 0) break;
+    failure.message.push_back(unit);
+  }
+  return failure;
 }
 
 std::optional<tagLogonFinish> ParseLogonFinish(std::span<const std::uint8_t> payload) {

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zenvo {
 
@@ -51,6 +52,24 @@ struct tagLogonAccounts {
   std::uint8_t cbLogonKind;  // always 3
   std::uint8_t cbReserved[64];
   char16_t szToken[32];  // the "pbkey.dat" token
+};
+
+// Registration request (1, 3): a new account with its nickname; the replies are those of a
+// logon. The 200 bytes after the trailing 1 complete the record to its 669 bytes, all zero.
+struct tagRegisterAccounts {
+  std::uint32_t dwPlazaVersion;
+  char16_t szMachineID[33];
+  char16_t szLogonPass[33];  // the password digest
+  char16_t szInsurePass[33];  // the same digest: the safe box starts with the logon password
+  std::uint16_t wFaceID;
+  std::uint8_t cbGender;  // 1 male, 0 female
+  std::uint8_t cbReserved0;
+  char16_t szAccounts[32];
+  char16_t szNickName[32];
+  char16_t szToken[32];  // the "pbkey.dat" token
+  std::uint8_t cbReserved[70];
+  std::uint8_t cbValid;  // always 1
+  std::uint8_t cbTail[200];
 };
 
 // Logon success (1, 100): the fixed part; extension blocks follow it.
@@ -126,6 +145,12 @@ static_assert(sizeof(tagLogonAccounts) == 329);
 static_assert(offsetof(tagLogonAccounts, szMachineID) == 4 && offsetof(tagLogonAccounts, szPassword) == 70 &&
               offsetof(tagLogonAccounts, szAccounts) == 136 &&
               offsetof(tagLogonAccounts, cbLogonKind) == 200 && offsetof(tagLogonAccounts, szToken) == 265);
+static_assert(sizeof(tagRegisterAccounts) == 669);
+static_assert(offsetof(tagRegisterAccounts, szMachineID) == 4 && offsetof(tagRegisterAccounts, szLogonPass) == 70 &&
+              offsetof(tagRegisterAccounts, szInsurePass) == 136 && offsetof(tagRegisterAccounts, wFaceID) == 202 &&
+              offsetof(tagRegisterAccounts, cbGender) == 204 && offsetof(tagRegisterAccounts, szAccounts) == 206 &&
+              offsetof(tagRegisterAccounts, szNickName) == 270 && offsetof(tagRegisterAccounts, szToken) == 334 &&
+              offsetof(tagRegisterAccounts, cbReserved) == 398 && offsetof(tagRegisterAccounts, cbValid) == 468);
 static_assert(sizeof(tagLogonSuccess) == 249);
 static_assert(offsetof(tagLogonSuccess, dwUserID) == 2 && offsetof(tagLogonSuccess, dwGameID) == 6 &&
               offsetof(tagLogonSuccess, dwCustomID) == 14 && offsetof(tagLogonSuccess, dwLogonValueA) == 18 &&
@@ -186,6 +211,13 @@ std::optional<tagLogonFinish> ParseLogonFinish(std::span<const std::uint8_t> pay
 std::optional<std::u16string> ParseSignInState(std::span<const std::uint8_t> payload);  // ≥ 8
 // Sub 306: a whole number of 204-byte records.
 bool IsWholeLogonRecordList(std::size_t size);
+
+// The argument of platform event 6 after a refused registration: the 32-bit code and the
+// message (at most kRegisterFailureChars characters) with its terminating zero.
+inline constexpr std::size_t kRegisterFailureChars = 512;
+std::vector<std::uint8_t> RegisterFailureRecord(const LogonFailureReply& failure);
+// Reads such a record back (the message up to its zero, at most kRegisterFailureChars).
+LogonFailureReply ReadRegisterFailure(const void* record);
 
 // The logon summary built from a finished record.
 tagLogonSummary MakeLogonSummary(const tagLogonFinish& finish);

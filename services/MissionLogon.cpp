@@ -46,6 +46,21 @@ bool CMissionLogon::LogonByAccount(std::u16string_view account, std::u16string_v
   return true;
 }
 
+bool CMissionLogon::Register(std::u16string_view account, std::u16string_view nickname,
+                             std::u16string_view password, std::uint16_t gender) {
+  if (IsActive()) return false;
+  CMissionManager* manager = GetMissionManager();
+  if (manager == nullptr) return false;
+  m_mode = Mode::Register;
+  m_remember = false;
+  m_automatic = false;
+  SetFixedText(m_account, account);
+  SetFixedText(m_nickname, nickname);
+  SetFixedText(m_password, password);
+  m_gender = gender != 0 ? 1 : 0;
+  return manager->ActivateMission(*this, false);
+}
+
 bool CMissionLogon::OnMissionLink(int errorCode) {
   if (m_sink != nullptr) m_sink->OnLogonLink(errorCode);
   if (errorCode != 0) return true;
@@ -53,9 +68,8 @@ bool CMissionLogon::OnMissionLink(int errorCode) {
     case Mode::Logon:
       return SendLogonRequest();
     case Mode::Register:
-      // The registration request is sent by the registration side; its replies are the
-      // logon replies below.
-      return true;
+      // Its replies are the logon replies below.
+      return SendRegisterRequest();
   }
   return true;
 }
@@ -82,6 +96,27 @@ bool CMissionLogon::SendLogonRequest() {
   CMissionManager* manager = GetMissionManager();
   if (manager == nullptr) return false;
   return manager->SendData(kMainLogon, kSubLogonAccounts, &request, sizeof request);
+}
+
+bool CMissionLogon::SendRegisterRequest() {
+  tagRegisterAccounts request{};
+  request.dwPlazaVersion = kPlazaVersion;
+  SetFixedText(request.szMachineID, CKQEncrypt::MachineSerial());
+  const std::u16string digest = CKQEncrypt::PasswordDigest(FixedText(m_password));
+  SetFixedText(request.szLogonPass, digest);
+  SetFixedText(request.szInsurePass, digest);
+  request.wFaceID = 0;
+  request.cbGender = m_gender != 0 ? 1 : 0;
+  SetFixedText(request.szAccounts, FixedText(m_account));
+  SetFixedText(request.szNickName, FixedText(m_nickname));
+  if (const CPlatformConfig* config = CPlatformConfig::Instance()) {
+    SetPackedText<sizeof request.szToken>(request.szToken, platform::AnsiToUtf16(config->GetToken()));
+  }
+  request.cbValid = 1;
+  if (CGlobalUserInfo* user = CGlobalUserInfo::Instance()) SetFixedText(user->passwordDigest, digest);
+  CMissionManager* manager = GetMissionManager();
+  if (manager == nullptr) return false;
+  return manager->SendData(kMainLogon, kSubRegisterAccounts, &request, sizeof request);
 }
 
 bool CMissionLogon::OnMissionRead(PacketCommand command, const void* data, std::uint16_t dataSize) {
@@ -166,8 +201,11 @@ bool CMissionLogon::OnLogonFailure(std::span<const std::uint8_t> payload) {
   Conclude();
   HideLoading();
   if (m_mode == Mode::Register) {
+    // The receivers read the message up to its zero: they get the code and the message as
+    // decoded, always terminated, never the peer's bytes as they came.
+    const std::vector<std::uint8_t> record = RegisterFailureRecord(*reply);
     if (CPlatformEvent* events = CPlatformEvent::Instance()) {
-      events->SendPlatformEvent(kEventRegisterResult, reinterpret_cast<platform::LParam>(payload.data()));
+      events->SendPlatformEvent(kEventRegisterResult, reinterpret_cast<platform::LParam>(record.data()));
     }
   } else if (m_sink != nullptr) {
     m_sink->OnLogonFailure(*reply);

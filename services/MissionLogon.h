@@ -66,6 +66,13 @@ class CMissionLogon final : public CMissionItem, public ProcessWide<CMissionLogo
   bool LogonByAccount(std::u16string_view account, std::u16string_view password, bool remember,
                       bool automatic);
 
+  // Starts a registration: the login server creates the account and answers as for a logon
+  // (platform event 6 tells the registration window how it went). `gender` non-zero: male.
+  // Remember and automatic logon are off. False when the mission is busy or no connection
+  // can be started.
+  bool Register(std::u16string_view account, std::u16string_view nickname, std::u16string_view password,
+                std::uint16_t gender);
+
   // Appends one record per remembered user.
   static void LoadAccounts(std::vector<std::unique_ptr<tagAccountsInfo>>& accounts);
   // Sets "LogonAuto" to 0 for every remembered user that has it set.
@@ -81,6 +88,7 @@ class CMissionLogon final : public CMissionItem, public ProcessWide<CMissionLogo
 
  private:
   bool SendLogonRequest();
+  bool SendRegisterRequest();
   bool OnLogonSuccess(std::span<const std::uint8_t> payload);
   bool OnLogonFailure(std::span<const std::uint8_t> payload);
   bool OnLogonFinish(std::span<const std::uint8_t> payload);
