@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <memory>
 #include <vector>
@@ -41,6 +42,17 @@ std::map<std::string, ControlFactory, std::less<>>& Kinds() {
       {"WebBrowser", [] { return new CWebBrowserUI; }},
   };
   return kinds;
+}
+
+// The program's own copy of a skin: the resource ":/skins/NAME" for a plain NAME (letters,
+// digits, '.', '_', '-'), or empty when the program holds none.
+QString EmbeddedSkinPath(std::string_view name) {
+  if (name.empty() || name.size() > 64) return {};
+  for (const char c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_' && c != '-') return {};
+  }
+  const QString path = QStringLiteral(":/skins/") + QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+  return QFile::exists(path) ? path : QString();
 }
 
 struct Node {
@@ -112,7 +124,10 @@ class Builder {
       return true;
     }
     source = std::string(fileOrText);
-    auto path = m_manager->ResolvePath(fileOrText);
+    // A skin held in the program's resources comes before the skin folder.
+    const QString embedded = EmbeddedSkinPath(fileOrText);
+    auto path = !embedded.isEmpty() ? std::optional<std::string>(embedded.toStdString())
+                                    : m_manager->ResolvePath(fileOrText);
     if (!path) return Fail(source, "is not a file name inside the skin folder");
     QFile file(QString::fromStdString(*path));
     if (!file.open(QIODevice::ReadOnly)) return Fail(source, "cannot be read from " + *path);

@@ -29,11 +29,12 @@ class CSkinBuilder {
     std::string* error = nullptr;
   };
 
-  // Builds `fileOrText` (text when it starts with '<', else a file name in the manager's
-  // skin folder). The window attributes, fonts and default attributes of a `Window` element go
-  // to the manager; with a parent, the built controls are added to it. Returns the first
-  // control built (owned by the parent, else by the caller), or null on any error.
-  // Item skins are built many times by calling this again.
+  // Builds `fileOrText` (text when it starts with '<', else a skin the program holds as the
+  // resource ":/skins/<name>", else a file name in the manager's skin folder). The window
+  // attributes, fonts and default attributes of a `Window` element go to the manager; with a
+  // parent, the built controls are added to it. Returns the first control built (owned by the
+  // parent, else by the caller), or null on any error. Item skins are built many times by
+  // calling this again.
   static CControlUI* Build(std::string_view fileOrText, CManagerUI* manager, CContainerUI* parent = nullptr,
                            const Options* options = nullptr);
 
