@@ -54,6 +54,7 @@ std::string Describe(const std::u16string& nickname, std::uint32_t userId) {
 
 GameServer::GameServer(LoginWorld world, GameServerOptions options)
     : m_world(std::move(world)), m_options(std::move(options)) {
+  if (!m_options.accounts) m_options.accounts = AccountStore::InMemory(m_world);
   if (m_options.games.count(kGobangKind) == 0) m_options.games[kGobangKind] = GobangGame::Factory();
   const double botSeconds = m_options.botSeconds.value_or(m_world.botSeconds);
   RoomEvents& events = *this;
@@ -181,9 +182,9 @@ bool GameServer::OnLogon(PacketConnection& connection, std::span<const std::uint
   RoomSlot* slot = SlotOf(logon->wServerID);
   if (slot == nullptr) return refuse(kRoomLogonRefused, kRoomLogonRefusedText, "unknown room");
   if (slot->room->Settings().closed) return refuse(kRoomClosed, kRoomClosedText, "the room is closed");
-  const WorldAccount* account = m_world.FindUser(logon->dwUserID);
   const std::u16string digest = PackedText<sizeof logon->szPassword>(logon->szPassword);
-  if (account == nullptr || !MatchesPasswordDigest(*account, digest)) {
+  const auto account = m_options.accounts->CheckUser(logon->dwUserID, digest);
+  if (!account) {
     return refuse(kRoomLogonRefused, kRoomLogonRefusedText, "unknown user or wrong password");
   }
   if (auto old = slot->clients.find(account->userId); old != slot->clients.end()) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "devserver/AccountStore.h"
 #include "devserver/GameRoom.h"
 #include "devserver/LoginWorld.h"
 #include "devserver/PacketServer.h"
@@ -47,6 +48,8 @@ struct GameServerOptions {
   // Kind id → the game of its tables; 五子棋 (kind 103) plays GobangGame unless given here.
   std::map<std::uint16_t, TableGameFactory> games;
   std::function<void(const std::string&)> log;  // one line per event; none when empty
+  // The accounts the room logon checks; none: the world's accounts, kept in memory.
+  std::shared_ptr<AccountStore> accounts;
 };
 
 class GameServer : public CommandHandler, private RoomEvents {

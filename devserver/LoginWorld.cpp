@@ -242,6 +242,9 @@ std::optional<LoginWorld> ParseWorld(const std::string& json, std::string& error
     r.Text("signature", a.signature, false, kSignatureChars);
     r.Integer("experience", a.experience, false);
     r.Text("signedIn", a.signedIn, false, 10);
+    r.Integer("gold", a.gold, false, 0);
+    r.Integer("vouchers", a.vouchers, false, 0);
+    r.Text("safePassword", a.safePassword, false, kPasswordChars);
     if (r.Ok() && !IsDate(a.signedIn)) r.Fail("\"signedIn\" must be YYYY-MM-DD, today or yesterday");
     world.accounts.push_back(std::move(a));
   }

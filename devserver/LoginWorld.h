@@ -27,6 +27,10 @@ struct WorldAccount {
   std::uint32_t experience = 0;
   // The day of the last daily sign-in: "YYYY-MM-DD", "today", "yesterday" or empty (never).
   std::string signedIn;
+  std::int64_t gold = 0;      // exchanged into beans at the login server
+  std::int64_t vouchers = 0;
+  // The safe-box password a new account database starts with; empty: the logon password.
+  std::string safePassword;
 };
 
 struct WorldType {

@@ -6,6 +6,7 @@
 #include "catalog/CatalogRecords.h"
 #include "platform/Clock.h"
 #include "platform/TextCodec.h"
+#include "services/AccountRules.h"
 #include "services/LogonRecords.h"
 #include "shell/FixedText.h"
 #include "shell/KQEncrypt.h"
@@ -17,6 +18,13 @@ namespace {
 constexpr std::uint16_t kMainServerList = 2;
 constexpr std::uint16_t kSubGetOnline = 3;
 constexpr std::size_t kMaxOnlineIds = 1024;
+constexpr std::uint16_t kSubCheckAccount = 4;
+constexpr std::uint16_t kSubCheckNickname = 5;
+constexpr std::uint16_t kSubAccountChecked = 104;
+constexpr std::uint16_t kSubNicknameChecked = 105;
+constexpr std::size_t kNameCheckSize = 64;
+
+
 
 template <std::size_t N>
 void SetText(char16_t (&field)[N], const std::string& utf8) {
@@ -48,15 +56,10 @@ void AppendRecords(std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t
   }
 }
 
-std::string DateOf(const std::string& signedIn) {
-  if (signedIn == "today") return platform::Utf16ToUtf8(SignInDateText(platform::UnixTime()));
-  if (signedIn == "yesterday") return platform::Utf16ToUtf8(SignInDateText(platform::UnixTime() - 86400));
-  return signedIn;
-}
-
 }  // namespace
 
-LogonHandler::LogonHandler(LoginWorld world) : m_world(std::move(world)) {}
+LogonHandler::LogonHandler(LoginWorld world, std::shared_ptr<AccountStore> store)
+    : m_world(std::move(world)), m_store(store ? std::move(store) : AccountStore::InMemory(m_world)) {}
 
 void LogonHandler::Log(const std::string& line) const {
   if (log) log(line);
@@ -67,6 +70,13 @@ bool LogonHandler::OnCommand(PacketConnection& connection, PacketCommand command
   if (command.mainCommand == kMainLogon && command.subCommand == kSubLogonAccounts) {
     return OnLogon(connection, payload);
   }
+  if (command.mainCommand == kMainLogon && command.subCommand == kSubRegisterAccounts) {
+    return OnRegister(connection, payload);
+  }
+  if (command.mainCommand == kMainLogon &&
+      (command.subCommand == kSubCheckAccount || command.subCommand == kSubCheckNickname)) {
+    return OnAvailability(connection, command.subCommand, payload);
+  }
   if (command.mainCommand == kMainUserService && command.subCommand == kSubSignInQuery) {
     return OnSignInQuery(connection, payload);
   }
@@ -74,10 +84,6 @@ bool LogonHandler::OnCommand(PacketConnection& connection, PacketCommand command
     return OnOnlineRequest(connection, payload);
   }
   return false;
-}
-
-void LogonHandler::OnClosed(PacketConnection& connection) {
-  m_signedIn.erase(connection.Id());
 }
 
 void LogonHandler::SendFailure(PacketConnection& connection, std::uint16_t main, std::uint16_t sub,
@@ -98,16 +104,25 @@ bool LogonHandler::OnLogon(PacketConnection& connection, std::span<const std::ui
   tagLogonAccounts request;
   std::memcpy(&request, payload.data(), sizeof request);
   const std::string account = platform::Utf16ToUtf8(FixedText(request.szAccounts));
-  const WorldAccount* user = m_world.FindAccount(account);
   const std::u16string digest(FixedText(request.szPassword));
-  if (user == nullptr || !MatchesPasswordDigest(*user, digest)) {
+  const auto user = m_store->CheckLogon(account, digest);
+  if (!user) {
     Log("logon " + account + " refused");
     SendFailure(connection, kMainLogon, kSubLogonFailure, kLogonRefused, kLogonRefusedMessage);
     return true;
   }
-  m_signedIn[connection.Id()] = user->userId;
+  if (user->machineBound && user->machineSerial != FixedText(request.szMachineID)) {
+    Log("logon " + account + " refused: bound to another machine");
+    SendFailure(connection, kMainLogon, kSubLogonFailure, kLogonMachineLocked, kLogonMachineLockedMessage);
+    return true;
+  }
   Log("logon " + account + " ok");
+  SendSignedIn(connection, *user);
+  return true;
+}
 
+void LogonHandler::SendSignedIn(PacketConnection& connection, const StoredAccount& account) {
+  const StoredAccount* user = &account;
   // The user's data with the member and signature blocks.
   tagLogonSuccess success{};
   success.wFaceID = user->faceId;
@@ -116,8 +131,9 @@ bool LogonHandler::OnLogon(PacketConnection& connection, std::span<const std::ui
   success.dwExperience = user->experience;
   success.lScore = user->score;
   success.lInsureScore = user->insureScore;
-  success.lDisplayScore = user->score;
+  success.lDisplayScore = user->vouchers;
   success.cbGender = user->gender;
+  success.cbMachineBound = user->machineBound ? 1 : 0;
   SetText(success.szAccounts, user->account);
   SetText(success.szNickName, user->nickname);
   std::vector<std::uint8_t> reply;
@@ -142,6 +158,68 @@ bool LogonHandler::OnLogon(PacketConnection& connection, std::span<const std::ui
   SetPackedText<sizeof finish.szText1>(finish.szText1, u"Zenvo游戏中心");
   connection.SendPacket(kMainLogon, kSubLogonFinish,
                         std::span(reinterpret_cast<const std::uint8_t*>(&finish), sizeof finish));
+}
+
+bool LogonHandler::OnRegister(PacketConnection& connection, std::span<const std::uint8_t> payload) {
+  auto refuse = [&](const std::string& why, std::u16string_view text) {
+    Log("registration refused: " + why);
+    std::vector<std::uint8_t> reply;
+    Append(reply, kRegisterRefused);
+    for (char16_t c : text) Append(reply, c);
+    Append(reply, char16_t{0});
+    connection.SendPacket(kMainLogon, kSubLogonFailure, reply);
+    return true;
+  };
+  if (payload.size() != sizeof(tagRegisterAccounts)) {
+    return refuse(std::to_string(payload.size()) + " bytes", u"注册数据有误，请重新注册！");
+  }
+  tagRegisterAccounts request;
+  std::memcpy(&request, payload.data(), sizeof request);
+  NewAccount account;
+  const std::u16string name(FixedText(request.szAccounts));
+  const std::u16string nickname(FixedText(request.szNickName));
+  account.account = platform::Utf16ToUtf8(name);
+  account.nickname = platform::Utf16ToUtf8(nickname);
+  account.passwordDigest = FixedText(request.szLogonPass);
+  account.gender = request.cbGender != 0 ? 1 : 0;
+  account.faceId = request.wFaceID;
+  account.machineSerial = FixedText(request.szMachineID);
+  std::u16string message;
+  if (!CheckAccountRule(name, message) || !CheckNicknameRule(nickname, message)) {
+    return refuse("the name rules", message);
+  }
+  if (name == nickname) return refuse("nickname equals the account", u"昵称跟账号不能相同");
+  if (!AccountStore::IsPasswordDigest(account.passwordDigest)) return refuse("no password digest", u"注册数据有误，请重新注册！");
+  std::uint32_t userId = 0;
+  switch (m_store->Register(account, userId)) {
+    case StoreResult::kOk: break;
+    case StoreResult::kAccountTaken: return refuse(account.account + " taken", u"此账号已被注册");
+    case StoreResult::kNicknameTaken: return refuse(account.nickname + " taken", u"此昵称已被注册");
+    default: return refuse("the account store failed", u"服务器处理失败，注册失败，请稍后重试！");
+  }
+  const auto user = m_store->FindUser(userId);
+  if (!user) return refuse("the new account cannot be read", u"服务器处理失败，注册失败，请稍后重试！");
+  Log("registration " + account.account + " ok: user " + std::to_string(userId));
+  SendSignedIn(connection, *user);
+  return true;
+}
+
+bool LogonHandler::OnAvailability(PacketConnection& connection, std::uint16_t sub,
+                                  std::span<const std::uint8_t> payload) {
+  if (payload.size() != kNameCheckSize) {
+    Log("availability request of " + std::to_string(payload.size()) + " bytes refused");
+    return true;
+  }
+  char16_t units[kNameCheckSize / 2];
+  std::memcpy(units, payload.data(), sizeof units);
+  const std::string name = platform::Utf16ToUtf8(FixedText(units));
+  const bool account = sub == kSubCheckAccount;
+  const bool taken = name.empty() || (account ? m_store->AccountTaken(name) : m_store->NicknameTaken(name));
+  const std::uint32_t result = taken ? 1 : 0;
+  std::vector<std::uint8_t> reply;
+  Append(reply, result);
+  connection.SendPacket(kMainLogon, account ? kSubAccountChecked : kSubNicknameChecked, reply);
+  Log(std::string(account ? "account " : "nickname ") + name + (taken ? " taken" : " free"));
   return true;
 }
 
@@ -268,20 +346,19 @@ bool LogonHandler::OnSignInQuery(PacketConnection& connection, std::span<const s
   }
   tagSignInQuery query;
   std::memcpy(&query, payload.data(), sizeof query);
-  const auto signedIn = m_signedIn.find(connection.Id());
-  const WorldAccount* user = m_world.FindUser(query.dwUserID);
-  if (signedIn == m_signedIn.end() || signedIn->second != query.dwUserID || user == nullptr) {
-    SendFailure(connection, kMainUserService, kSubServiceFailure, kSignInNever, "请您先登录！");
+  // The day's state of the user the query names (no logon needed: it only reads).
+  const auto user = m_store->FindUser(query.dwUserID);
+  if (!user) {
+    SendFailure(connection, kMainUserService, kSubServiceFailure, kLogonRefused, "用户信息不存在，请重新登录后再试！");
     return true;
   }
-  const std::string date = DateOf(user->signedIn);
-  if (date.empty()) {
-    SendFailure(connection, kMainUserService, kSubServiceFailure, kSignInNever, kSignInNeverMessage);
-    return true;
-  }
+  // The consecutive days count on while the last sign-in was today, or yesterday within a week.
+  const std::int64_t now = platform::UnixTime();
+  const bool today = user->signedIn == platform::Utf16ToUtf8(SignInDateText(now));
+  const bool yesterday = user->signedIn == platform::Utf16ToUtf8(SignInDateText(now - 86400));
   tagSignInQuery reply{};
-  reply.dwUserID = user->userId;
-  SetText(reply.szDate, date);
+  reply.dwReserved = today || (yesterday && user->signedDays < AccountStore::kDaysPerWeek) ? user->signedDays : 0;
+  SetText(reply.szDate, user->signedIn);
   connection.SendPacket(kMainUserService, kSubSignInState,
                         std::span(reinterpret_cast<const std::uint8_t*>(&reply), sizeof reply));
   return true;

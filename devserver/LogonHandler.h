@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "devserver/AccountStore.h"
 #include "devserver/LoginWorld.h"
 #include "devserver/PacketServer.h"
 
@@ -20,16 +21,20 @@ namespace zenvo::devserver {
 // both, so that the answer does not tell which accounts exist).
 inline constexpr std::int32_t kLogonRefused = 3;
 inline constexpr const char* kLogonRefusedMessage = "帐号不存在或者密码输入有误，请查证后再次尝试登录！";
-inline constexpr std::int32_t kSignInNever = 1;
-inline constexpr const char* kSignInNeverMessage = "您还没有签到记录。";
+inline constexpr std::int32_t kLogonMachineLocked = 4;
+inline constexpr const char* kLogonMachineLockedMessage = "您的帐号已绑定其他机器，不能在本机登录！";
+inline constexpr std::int32_t kRegisterRefused = 5;
 
+// The logon (1, 2), the registration (1, 3) that signs the new account in with the same
+// replies, the account and nickname availability checks (1, 4 and 1, 5: 0 free, 1 taken) and
+// the day's sign-in state (3, 506), against the account store.
 class LogonHandler : public CommandHandler {
  public:
-  explicit LogonHandler(LoginWorld world);
+  // Without a store the accounts of the world are kept in memory.
+  explicit LogonHandler(LoginWorld world, std::shared_ptr<AccountStore> store = nullptr);
 
   bool OnCommand(PacketConnection& connection, PacketCommand command,
                  std::span<const std::uint8_t> payload) override;
-  void OnClosed(PacketConnection& connection) override;
 
   const LoginWorld& World() const { return m_world; }
   // Online-count requests answered so far.
@@ -45,6 +50,10 @@ class LogonHandler : public CommandHandler {
 
  private:
   bool OnLogon(PacketConnection& connection, std::span<const std::uint8_t> payload);
+  bool OnRegister(PacketConnection& connection, std::span<const std::uint8_t> payload);
+  bool OnAvailability(PacketConnection& connection, std::uint16_t sub, std::span<const std::uint8_t> payload);
+  // The logon replies: the user's data, the catalogue and the finished record.
+  void SendSignedIn(PacketConnection& connection, const StoredAccount& user);
   bool OnSignInQuery(PacketConnection& connection, std::span<const std::uint8_t> payload);
   bool OnOnlineRequest(PacketConnection& connection, std::span<const std::uint8_t> payload);
   void SendFailure(PacketConnection& connection, std::uint16_t main, std::uint16_t sub, std::int32_t code,
@@ -52,7 +61,7 @@ class LogonHandler : public CommandHandler {
   void Log(const std::string& line) const;
 
   LoginWorld m_world;
-  std::map<int, std::uint32_t> m_signedIn;  // connection id → user id
+  std::shared_ptr<AccountStore> m_store;
   int m_onlineRequests = 0;
 };
 

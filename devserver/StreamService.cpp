@@ -116,6 +116,7 @@ bool IsStreamServiceType(std::uint16_t type) {
 
 StreamService::StreamService(LoginWorld world, const SignInBook& signIns, StreamServiceOptions options)
     : m_world(std::move(world)), m_signIns(signIns), m_options(std::move(options)) {
+  if (!m_options.accounts) m_options.accounts = AccountStore::InMemory(m_world);
   stream::RegisterStreamSchemas();
   const double botSeconds = m_options.botSeconds.value_or(m_world.botSeconds);
   const int handMs = std::max(1, static_cast<int>(m_options.handSeconds * 1000));
@@ -286,8 +287,8 @@ bool StreamService::OnLogin(StreamConnection& connection, std::uint32_t roomId,
   };
   if (slot == nullptr || slot->room->Settings().closed)
     return refuse(proto::GAME_SERVER_LOGON, kStreamNoRoomText, "no such stream room");
-  const WorldAccount* known = m_world.FindAccount(account);
-  if (known == nullptr || !MatchesPasswordDigest(*known, platform::AnsiToUtf16(request.szpassword())))
+  const auto known = m_options.accounts->CheckLogon(account, platform::AnsiToUtf16(request.szpassword()));
+  if (!known)
     return refuse(proto::LOGIN_ACCOUNT_PASSWORD_ERROR, kStreamLoginRefusedText, "account or password");
   if (!m_signIns.SignedInFrom(account, platform::AnsiToUtf16(request.szmachineid())))
     return refuse(proto::SYS_SESSION_EXPIRY, kStreamSessionExpiredText, "not signed in from this machine");

@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 
+#include "devserver/AccountStore.h"
 #include "devserver/GameRoom.h"
 #include "devserver/LandlordGame.h"
 #include "devserver/LoginWorld.h"
@@ -55,6 +56,8 @@ struct StreamServiceOptions {
   std::size_t messagesPerSecond = 100;
   std::function<std::uint64_t()> clock;  // milliseconds for the message limit; platform::NowMs when empty
   std::function<void(const std::string&)> log;
+  // The accounts the stream login checks; none: the world's accounts, kept in memory.
+  std::shared_ptr<AccountStore> accounts;
 };
 
 class StreamService : public StreamHandler, private RoomEvents {

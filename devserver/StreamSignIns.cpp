@@ -36,9 +36,10 @@ bool SignInRecorder::Note(PacketCommand command, std::span<const std::uint8_t> p
   tagLogonAccounts request;
   std::memcpy(&request, payload.data(), sizeof request);
   const std::string account = platform::Utf16ToUtf8(FixedText(request.szAccounts));
-  const WorldAccount* known = m_world.FindAccount(account);
-  if (known == nullptr || !MatchesPasswordDigest(*known, FixedText(request.szPassword))) return false;
-  m_book.Record(account, std::u16string(FixedText(request.szMachineID)));
+  const std::u16string machine(FixedText(request.szMachineID));
+  const auto known = m_store->CheckLogon(account, FixedText(request.szPassword));
+  if (!known || (known->machineBound && known->machineSerial != machine)) return false;
+  m_book.Record(account, machine);
   return true;
 }
 

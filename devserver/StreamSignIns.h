@@ -4,11 +4,12 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 
-#include "devserver/LoginWorld.h"
+#include "devserver/AccountStore.h"
 #include "devserver/PacketServer.h"
 
 namespace zenvo::devserver {
@@ -25,19 +26,21 @@ class SignInBook {
   std::map<std::string, std::u16string> m_machines;  // account → machine serial
 };
 
-// A login-server handler that notes every logon the world accepts (account and password
-// digest) in a sign-in book and leaves the command to the logon handler after it.
+// A login-server handler that notes every logon the account store accepts (account and
+// password digest) in a sign-in book and leaves the command to the logon handler after it.
 class SignInRecorder : public CommandHandler {
  public:
-  SignInRecorder(LoginWorld world, SignInBook& book) : m_world(std::move(world)), m_book(book) {}
+  SignInRecorder(std::shared_ptr<AccountStore> store, SignInBook& book) : m_store(std::move(store)), m_book(book) {}
+  // The accounts of `world`, kept in memory.
+  SignInRecorder(const LoginWorld& world, SignInBook& book) : SignInRecorder(AccountStore::InMemory(world), book) {}
 
   bool OnCommand(PacketConnection& connection, PacketCommand command,
                  std::span<const std::uint8_t> payload) override;
-  // Notes the sign-in of a logon request the world accepts; false for anything else.
+  // Notes the sign-in of a logon request the store accepts; false for anything else.
   bool Note(PacketCommand command, std::span<const std::uint8_t> payload);
 
  private:
-  LoginWorld m_world;
+  std::shared_ptr<AccountStore> m_store;
   SignInBook& m_book;
 };
 

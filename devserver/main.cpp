@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "devserver/AccountServiceHandler.h"
+#include "devserver/AccountStore.h"
 #include "devserver/AdminConsole.h"
 #include "devserver/ClientConfig.h"
 #include "devserver/DemoWorld.h"
@@ -56,6 +58,11 @@ void PrintHelp() {
                "  --send MAIN SUB HEX  send this packet to every client once it is linked (repeatable)\n"
                "  --world FILE         the servers' world: accounts, game catalogue and room layouts (JSON;\n"
                "                       the built-in demo world of devserver/worlds/demo.json by default)\n"
+               "  --accounts-db FILE   keep the accounts in the SQLite database FILE, created and seeded\n"
+               "                       from the world's accounts when it has none; registrations, amounts,\n"
+               "                       passwords, profiles, bindings, faces and sign-ins survive a restart\n"
+               "                       (default: in memory, seeded from the world at every start). The\n"
+               "                       exchange gives 100 beans for each gold coin.\n"
                "  --web-root DIR       serve DIR over HTTP\n"
                "  --web-port N         web server port (default 6580; 0 picks a free port)\n"
                "  --write-config DIR   write Config.ini and serverinfo.ini into DIR (a client's program\n"
@@ -98,6 +105,7 @@ int main(int argc, char** argv) {
   std::string webRoot;
   std::string configDirectory;
   std::string worldFile;
+  std::string accountsFile;
   std::vector<Packet> pushes;
   std::optional<std::uint16_t> gamePort;
   std::optional<std::uint16_t> streamPort;
@@ -152,6 +160,9 @@ int main(int argc, char** argv) {
       i += 3;
     } else if (a == "--world" && value(1)) {
       worldFile = args[++i];
+    } else if (a == "--accounts-db" && value(1)) {
+      accountsFile = args[++i];
+      if (accountsFile.empty()) return Usage("the account database needs a file name");
     } else if (a == "--web-root" && value(1)) {
       webRoot = args[++i];
     } else if (a == "--write-config" && value(1)) {
@@ -180,12 +191,23 @@ int main(int argc, char** argv) {
     for (auto& p : pushes) c.SendPacket(p.main, p.sub, p.payload);
   };
   server.AddHandler(pushHandler);
+  // The accounts: one store for the login server, the game server and the stream service.
+  std::string storeError;
+  std::shared_ptr<AccountStore> accounts = AccountStore::Open(accountsFile, *world, storeError);
+  if (!accounts) {
+    std::cerr << "zenvo-devserver: the account database is not usable: " << storeError
+              << "\nCheck the file given with --accounts-db or leave the option out.\n";
+    return 1;
+  }
   // The stream service lets in only accounts that signed in here, from the same machine.
   SignInBook signIns;
-  server.AddHandler(std::make_shared<SignInRecorder>(*world, signIns));
-  auto logonHandler = std::make_shared<LogonHandler>(*world);
+  server.AddHandler(std::make_shared<SignInRecorder>(accounts, signIns));
+  auto logonHandler = std::make_shared<LogonHandler>(*world, accounts);
   logonHandler->log = options.log;
   server.AddHandler(logonHandler);
+  auto serviceHandler = std::make_shared<AccountServiceHandler>(accounts);
+  serviceHandler->log = options.log;
+  server.AddHandler(serviceHandler);
   if (!server.Listen()) {
     std::cerr << "zenvo-devserver: cannot listen on " << options.host << ":" << options.port
               << "; choose another port with --port (0 picks a free one)\n";
@@ -199,7 +221,7 @@ int main(int argc, char** argv) {
   gameOptions.port = gamePort.value_or(options.port == 0 ? 0 : kDefaultGamePort);
   PacketServer gameServer(gameOptions);
   auto gameHandler = std::make_shared<GameServer>(
-      std::move(*world), GameServerOptions{.botSeconds = botSeconds, .log = options.log});
+      std::move(*world), GameServerOptions{.botSeconds = botSeconds, .log = options.log, .accounts = accounts});
   gameServer.AddHandler(gameHandler);
   if (!gameServer.Listen()) {
     std::cerr << "zenvo-devserver: cannot listen on " << gameOptions.host << ":" << gameOptions.port
@@ -214,7 +236,8 @@ int main(int argc, char** argv) {
   StreamServer streamServer(streamOptions);
   streamServer.SetHandler(std::make_shared<StreamService>(
       std::move(streamWorld), signIns,
-      StreamServiceOptions{.botSeconds = botSeconds, .handSeconds = handSeconds, .log = options.log}));
+      StreamServiceOptions{
+          .botSeconds = botSeconds, .handSeconds = handSeconds, .log = options.log, .accounts = accounts}));
   if (!streamServer.Listen()) {
     std::cerr << "zenvo-devserver: cannot listen on " << streamOptions.host << ":" << streamOptions.port
               << "; choose another port with --stream-port (0 picks a free one)\n";
