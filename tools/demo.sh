@@ -98,7 +98,8 @@ echo "zenvo demo: publishing the client as update item \"plaza\" version $VERSIO
 "$BIN/zenvo-tool" publish --name plaza --version "$VERSION" "$PROGRAM" "$WEB/update" >/dev/null
 
 echo "zenvo demo: starting zenvo-devserver with the demo world"
-"$BIN/zenvo-devserver" --web-root "$WEB" --write-config "$PROGRAM" >"$DEMO/devserver.out" 2>"$DEMO/devserver.log" &
+"$BIN/zenvo-devserver" --web-root "$WEB" --write-config "$PROGRAM" --accounts-db "$DEMO/accounts.db" \
+  >"$DEMO/devserver.out" 2>"$DEMO/devserver.log" &
 SERVER_PID=$!
 for _ in $(seq 1 50); do
   grep -q "http" "$DEMO/devserver.out" 2>/dev/null && break
