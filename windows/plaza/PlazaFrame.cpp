@@ -52,6 +52,7 @@ std::u16string FailureText(const void* record, std::uint16_t size) {
 CDuiPlazaFrame::CDuiPlazaFrame() {
   m_userInfo.SetSink(this);
   m_roomView.SetDialogs(m_dialogs);
+  m_streamRoom.SetDialogs(m_dialogs);
 }
 
 CDuiPlazaFrame::~CDuiPlazaFrame() {
@@ -72,7 +73,13 @@ std::string CDuiPlazaFrame::GetSkinFile() {
 void CDuiPlazaFrame::InitWindow() {
   m_userPanel.Bind(*this);
   m_catalog.Bind(*this);
-  m_roomView.Bind(*this, {[this](bool show) { ShowLockRoomButton(show); }, [this] { m_userInfo.Query(); }});
+  m_roomView.Bind(*this, {[this](bool show) { ShowLockRoomButton(show); }, [this] { m_userInfo.Query(); },
+                          [this](CGameServerItem* server) { m_streamRoom.EnterRoom(server); }});
+  m_streamRoom.Bind(*this, m_roomView,
+                    {[this](const char* name) {
+                       if (auto* button = FindControl<CControlUI>(name)) GetManager().SendNotify(button, kNotifyClick);
+                     },
+                     [this] { OpenLink(CPlazaWebLinks::ShopAddress()); }, [this] { RefreshUserPanel(); }});
   m_selectGame = Require<CTabLayoutUI>("TAB_SELECTGAME");
   m_right = Require<CContainerUI>("VLAY_RIGHT");
   m_changeSkin = Require<CButtonUI>("BTN_CHANGESKIN");
@@ -145,7 +152,7 @@ void CDuiPlazaFrame::Notify(TNotifyUI& msg) {
 void CDuiPlazaFrame::OnClick(TNotifyUI& msg) {
   CControlUI* sender = msg.pSender;
   if (sender == nullptr) return;
-  if (m_roomView.OnClick(msg)) return;
+  if (m_streamRoom.OnClick(msg) || m_roomView.OnClick(msg)) return;
   const std::string& name = sender->GetName();
   if (name == "BT_CLOSE") {
     AskQuit();
@@ -204,6 +211,7 @@ void CDuiPlazaFrame::OpenLink(const std::string& address) {
 
 bool CDuiPlazaFrame::AskQuit() {
   if (m_dialogs->ShowQuitDialog(Handle()) == -1) return false;
+  m_streamRoom.Teardown();
   if (CPlatformProxy* proxy = CPlatformProxy::Instance()) proxy->ExitHall();
   return true;
 }
@@ -211,6 +219,10 @@ bool CDuiPlazaFrame::AskQuit() {
 platform::LResult CDuiPlazaFrame::HandleMessage(std::uint32_t message, platform::WParam wParam,
                                                 platform::LParam lParam, bool& handled) {
   handled = false;
+  if (m_streamRoom.HandleMessage(message, wParam)) {
+    handled = true;
+    return 0;
+  }
   switch (message) {
     case platform::kWmClose:
       // Closing always goes through the quit dialog; staying swallows the close.
@@ -393,6 +405,7 @@ void CDuiPlazaFrame::OnRoomClosed(CServerItemProxy* session, std::uint8_t reason
 }
 
 void CDuiPlazaFrame::OnRoomSessionGone(CServerItemProxy* session) {
+  m_streamRoom.OnRoomSessionGone(session);
   m_roomView.OnRoomSessionGone(session);
 }
 

@@ -61,6 +61,7 @@
 #include "windows/plaza/PlazaCatalogView.h"
 #include "windows/plaza/PlazaDialogs.h"
 #include "windows/plaza/PlazaRoomView.h"
+#include "windows/plaza/PlazaStreamRoom.h"
 #include "windows/plaza/PlazaUserPanel.h"
 #include "windows/plaza/PlazaWebLinks.h"
 
@@ -114,6 +115,7 @@ class CDuiPlazaFrame : public toolkit::CWindowBase,
   void SetDialogs(IPlazaDialogs* dialogs) {
     m_dialogs = dialogs != nullptr ? dialogs : &CommonPlazaDialogs();
     m_roomView.SetDialogs(m_dialogs);
+    m_streamRoom.SetDialogs(m_dialogs);
   }
 
   CPlazaCatalogView& GetCatalogView() { return m_catalog; }
@@ -121,6 +123,7 @@ class CDuiPlazaFrame : public toolkit::CWindowBase,
   CUserInfoProxy& GetUserInfoProxy() { return m_userInfo; }
   CPlazaRoomView& GetRoomView() { return m_roomView; }
   CServerItemProxy* GetCurrentRoom() const { return m_roomView.GetCurrentRoom(); }
+  CPlazaStreamRoom& GetStreamRoom() { return m_streamRoom; }
 
   // --- The frame's own operations --------------------------------------------------------------
   // A game-type option was selected.
@@ -222,6 +225,7 @@ class CDuiPlazaFrame : public toolkit::CWindowBase,
   CUserInfoProxy m_userInfo;
   IPlazaDialogs* m_dialogs = &CommonPlazaDialogs();
   CPlazaRoomView m_roomView;
+  CPlazaStreamRoom m_streamRoom;  // rooms of kinds above 7000
   ILoginWindowAccess* m_login = nullptr;
   bool m_wasMaximized = false;
 

@@ -100,7 +100,11 @@ void CPlazaRoomView::EnterRoom(CGameServerItem* server) {
     return;
   }
   if (server->GetRecord().kindId > kStreamKindFloor) {
-    ShowMessage(room_view_text::kStreamRoomLater, false);
+    if (m_hooks.enterStreamRoom) {
+      m_hooks.enterStreamRoom(server);
+    } else {
+      ShowMessage(room_view_text::kStreamRoomLater, false);
+    }
     return;
   }
   std::u16string loading(room_view_text::kEntering);

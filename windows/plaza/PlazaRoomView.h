@@ -80,6 +80,8 @@ class CPlazaRoomView {
   struct Hooks {
     std::function<void(bool show)> showLockRoomButton;
     std::function<void()> queryUserInfo;
+    // A room of a stream kind (above 7000) is entered here.
+    std::function<void(CGameServerItem* server)> enterStreamRoom;
   };
 
   CPlazaRoomView();
