@@ -418,12 +418,14 @@ void AccountServiceHandler::OnChangeProfile(PacketConnection& connection,
       change.*(f.field) = Utf8(text);
     }
   }
-  if (change.nickname) {
+  const std::uint32_t userId = fixed->dwUserID;
+  // A new nickname keeps the name rules; the one the account has stays as it is.
+  if (const auto user = m_store->FindUser(userId);
+      user && change.nickname && *change.nickname != user->nickname) {
     std::u16string message;
     if (!CheckNicknameRule(platform::Utf8ToUtf16(*change.nickname), message))
       return Answer(connection, kSubServiceFailure, CodeOf(StoreResult::kNicknameTaken), message);
   }
-  const std::uint32_t userId = fixed->dwUserID;
   const StoreResult result =
       m_store->ChangeProfile(userId, PackedText<sizeof fixed->szPassword>(fixed->szPassword), change);
   Log("profile change of user " + std::to_string(userId) + ": " + std::to_string(CodeOf(result)));

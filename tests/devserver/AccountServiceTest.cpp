@@ -7,9 +7,11 @@
 
 #include "devserver/AccountServiceHandler.h"
 #include "devserver/AccountStore.h"
+#include "devserver/GameServer.h"
 #include "devserver/LogonHandler.h"
 #include "devserver/PacketServer.h"
 #include "platform/Clock.h"
+#include "room/RoomRecords.h"
 #include "services/LogonRecords.h"
 #include "services/ServiceRecords.h"
 #include "shell/FixedText.h"
@@ -507,6 +509,19 @@ TEST(AccountServiceTest, ProfileAndFaceChangesAreKept) {
   EXPECT_EQ(user->qq, "123456789");
   EXPECT_EQ(+user->gender, 0);
 
+  // A nickname the account already has passes even when it is shorter than the rule wants; a
+  // new one must keep the rule.
+  ASSERT_EQ(s.store->ChangeProfile(7, Digest("alice-pass"), {.gender = 0, .nickname = "短名"}),
+            StoreResult::kOk);
+  auto kept = profileChange(u"短名", u"123456789");
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->sub, kSubServiceSuccess);
+  auto tooShort = profileChange(u"短短", u"123456789");
+  ASSERT_TRUE(tooShort);
+  EXPECT_EQ(tooShort->sub, kSubServiceFailure);
+  EXPECT_EQ(tooShort->TextAt(4), "昵称不能小于 6 位");
+  EXPECT_EQ(s.store->FindUser(7)->nickname, "短名");
+
   std::uint32_t id = 7;
   auto profile = client.Ask(kMainUserService, kSubReadProfile, id);
   ASSERT_TRUE(profile);
@@ -592,4 +607,35 @@ TEST(AccountServiceTest, InterleavedRequestsOfManyConnectionsKeepTheTotal) {
     EXPECT_GE(s.Of(user).score, 0);
     EXPECT_GE(s.Of(user).insureScore, 0);
   }
+}
+
+TEST(AccountServiceTest, RoomsAdmitRegisteredAccountsAndChangedPasswords) {
+  LoginWorld world = ServiceWorld();
+  world.types = {{.id = 1, .name = "棋类游戏"}};
+  world.kinds = {{.id = 10, .type = 1, .name = "中国象棋", .process = "ZenvoChess.exe"}};
+  world.rooms = {{.id = 40, .kind = 10, .name = "象棋", .full = 100, .bots = 0}};
+  auto store = AccountStore::InMemory(world);
+  PacketServer rooms{PacketServerOptions{.keepAliveMs = 0}};
+  rooms.AddHandler(std::make_shared<GameServer>(world, GameServerOptions{.accounts = store}));
+  ASSERT_TRUE(rooms.Listen());
+  auto roomLogon = [&](std::uint32_t userId, const char* password) {
+    RoomLogonRecord logon{};
+    logon.wServerID = 40;
+    logon.dwHallVersion = kRoomHallVersion;
+    logon.dwFrameVersion = kRoomFrameVersion;
+    logon.dwUserID = userId;
+    Put(logon.szPassword, Digest(password));
+    ServicePacketClient client(rooms.Port());
+    auto reply = client.Ask(room_cmd::kMainLogon, room_cmd::kSubLogonRequest, logon);
+    return reply ? reply->sub : 0;
+  };
+  ASSERT_EQ(store->ChangePassword(7, Digest("alice-pass"), Digest("alice-new")), StoreResult::kOk);
+  EXPECT_EQ(roomLogon(7, "alice-pass"), room_cmd::kSubLogonFailure);
+  EXPECT_EQ(roomLogon(7, "alice-new"), room_cmd::kSubLogonSuccess);
+  std::uint32_t newcomer = 0;
+  ASSERT_EQ(
+      store->Register({.account = "newcomer", .nickname = "新来的人", .passwordDigest = Digest("new-pass")},
+                      newcomer),
+      StoreResult::kOk);
+  EXPECT_EQ(roomLogon(newcomer, "new-pass"), room_cmd::kSubLogonSuccess);
 }
