@@ -218,6 +218,41 @@ std::u16string InsureText(StoreResult result, const char16_t* notEnough) {
   }
 }
 
+// Answers a profile, password, security, binding or sign-in request: 900 with `success`, or
+// 901 with the refusal's text (`wrongPassword` for a digest that does not match).
+void AnswerService(PacketConnection& connection, StoreResult result, std::u16string_view success,
+                   const char16_t* wrongPassword) {
+  const char16_t* text = kFailedText;
+  switch (result) {
+    case StoreResult::kOk:
+      return Answer(connection, kSubServiceSuccess, kSuccess, success);
+    case StoreResult::kWrongPassword:
+      text = wrongPassword;
+      break;
+    case StoreResult::kNoUser:
+      text = kNoUserText;
+      break;
+    case StoreResult::kNicknameTaken:
+      text = u"此昵称已被注册";
+      break;
+    case StoreResult::kMachineLocked:
+      text = kMachineLockedText;
+      break;
+    case StoreResult::kNotBound:
+      text = kNotBoundText;
+      break;
+    case StoreResult::kWrongAnswers:
+      text = kWrongAnswersText;
+      break;
+    case StoreResult::kAlreadySigned:
+      text = u"您今天已经签到过了，请明天再来！";
+      break;
+    default:
+      break;
+  }
+  Answer(connection, kSubServiceFailure, CodeOf(result), text);
+}
+
 }  // namespace
 
 void AccountServiceHandler::SendSuccess(PacketConnection& connection, std::uint32_t userId,
@@ -429,18 +464,7 @@ void AccountServiceHandler::OnChangeProfile(PacketConnection& connection,
   const StoreResult result =
       m_store->ChangeProfile(userId, PackedText<sizeof fixed->szPassword>(fixed->szPassword), change);
   Log("profile change of user " + std::to_string(userId) + ": " + std::to_string(CodeOf(result)));
-  switch (result) {
-    case StoreResult::kOk:
-      return Answer(connection, kSubServiceSuccess, kSuccess, u"个人资料修改成功！");
-    case StoreResult::kNicknameTaken:
-      return Answer(connection, kSubServiceFailure, CodeOf(result), u"此昵称已被注册");
-    case StoreResult::kWrongPassword:
-      return Answer(connection, kSubServiceFailure, CodeOf(result), kLogonPasswordText);
-    case StoreResult::kNoUser:
-      return Answer(connection, kSubServiceFailure, CodeOf(result), kNoUserText);
-    default:
-      return Answer(connection, kSubServiceFailure, CodeOf(result), kFailedText);
-  }
+  AnswerService(connection, result, u"个人资料修改成功！", kLogonPasswordText);
 }
 
 void AccountServiceHandler::OnChangePassword(PacketConnection& connection,
@@ -455,17 +479,9 @@ void AccountServiceHandler::OnChangePassword(PacketConnection& connection,
   const StoreResult result = safeBox ? m_store->ChangeSafePassword(userId, oldDigest, newDigest)
                                      : m_store->ChangePassword(userId, oldDigest, newDigest);
   Log(std::string(what) + " of user " + std::to_string(userId) + ": " + std::to_string(CodeOf(result)));
-  switch (result) {
-    case StoreResult::kOk:
-      return Answer(connection, kSubServiceSuccess, kSuccess,
-                    safeBox ? u"保险柜密码修改成功！" : u"登录密码修改成功，请牢记您的新密码！");
-    case StoreResult::kWrongPassword:
-      return Answer(connection, kSubServiceFailure, CodeOf(result), kOldPasswordText);
-    case StoreResult::kNoUser:
-      return Answer(connection, kSubServiceFailure, CodeOf(result), kNoUserText);
-    default:
-      return Answer(connection, kSubServiceFailure, CodeOf(result), kFailedText);
-  }
+  AnswerService(connection, result,
+                safeBox ? u"保险柜密码修改成功！" : u"登录密码修改成功，请牢记您的新密码！",
+                kOldPasswordText);
 }
 
 void AccountServiceHandler::OnSecurityQuestions(PacketConnection& connection,
@@ -481,16 +497,7 @@ void AccountServiceHandler::OnSecurityQuestions(PacketConnection& connection,
                            Utf8(PackedText<sizeof request->szDocumentNumber>(request->szDocumentNumber)),
                            Utf8(PackedText<sizeof request->szEmail>(request->szEmail)));
   Log("security questions of user " + std::to_string(userId) + ": " + std::to_string(CodeOf(result)));
-  switch (result) {
-    case StoreResult::kOk:
-      return Answer(connection, kSubServiceSuccess, kSuccess, u"密保设置成功！");
-    case StoreResult::kWrongPassword:
-      return Answer(connection, kSubServiceFailure, CodeOf(result), kLogonPasswordText);
-    case StoreResult::kNoUser:
-      return Answer(connection, kSubServiceFailure, CodeOf(result), kNoUserText);
-    default:
-      return Answer(connection, kSubServiceFailure, CodeOf(result), kFailedText);
-  }
+  AnswerService(connection, result, u"密保设置成功！", kLogonPasswordText);
 }
 
 void AccountServiceHandler::OnRecoverPassword(PacketConnection& connection,
@@ -549,21 +556,8 @@ void AccountServiceHandler::OnBindMachine(PacketConnection& connection,
       userId, PackedText<sizeof request->szPassword>(request->szPassword), bind, machine);
   Log(std::string(bind ? "binding" : "release") + " of user " + std::to_string(userId) + ": " +
       std::to_string(CodeOf(result)));
-  switch (result) {
-    case StoreResult::kOk:
-      return Answer(connection, kSubServiceSuccess, kSuccess,
-                    bind ? u"帐号已成功绑定本机！" : u"帐号已成功解除本机绑定！");
-    case StoreResult::kWrongPassword:
-      return Answer(connection, kSubServiceFailure, CodeOf(result), kSafePasswordText);
-    case StoreResult::kMachineLocked:
-      return Answer(connection, kSubServiceFailure, CodeOf(result), kMachineLockedText);
-    case StoreResult::kNotBound:
-      return Answer(connection, kSubServiceFailure, CodeOf(result), kNotBoundText);
-    case StoreResult::kNoUser:
-      return Answer(connection, kSubServiceFailure, CodeOf(result), kNoUserText);
-    default:
-      return Answer(connection, kSubServiceFailure, CodeOf(result), kFailedText);
-  }
+  AnswerService(connection, result, bind ? u"帐号已成功绑定本机！" : u"帐号已成功解除本机绑定！",
+                kSafePasswordText);
 }
 
 void AccountServiceHandler::OnChangeFace(PacketConnection& connection,
@@ -600,17 +594,8 @@ void AccountServiceHandler::OnSignIn(PacketConnection& connection, std::span<con
   Log("sign-in of user " + std::to_string(userId) + ": " + std::to_string(CodeOf(result)) +
       (result == StoreResult::kOk ? " day " + std::to_string(day) + " reward " + std::to_string(reward)
                                   : ""));
-  switch (result) {
-    case StoreResult::kOk:
-      return Answer(connection, kSubServiceSuccess, kSuccess,
-                    Format(u"签到成功，第 %d 天奖励 %d 幸运豆已发放！", day, reward));
-    case StoreResult::kAlreadySigned:
-      return Answer(connection, kSubServiceFailure, CodeOf(result), u"您今天已经签到过了，请明天再来！");
-    case StoreResult::kNoUser:
-      return Answer(connection, kSubServiceFailure, CodeOf(result), kNoUserText);
-    default:
-      return Answer(connection, kSubServiceFailure, CodeOf(result), kFailedText);
-  }
+  AnswerService(connection, result, Format(u"签到成功，第 %d 天奖励 %d 幸运豆已发放！", day, reward),
+                kFailedText);
 }
 
 }  // namespace zenvo::devserver
