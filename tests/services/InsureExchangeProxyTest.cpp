@@ -42,10 +42,8 @@ class ExchangeSink : public IExchangeProxySink, public EventLog {
 Bytes TargetReply(std::uint32_t id, std::u16string_view nickname) {
   Bytes bytes(kTransferTargetMinSize, 0);
   std::memcpy(bytes.data(), &id, sizeof id);
-  for (std::size_t i = 0; i < nickname.size() && i < 31; ++i) {
-    bytes[kTransferTargetNicknameOffset + 2 * i] = static_cast<std::uint8_t>(nickname[i] & 0xFF);
-    bytes[kTransferTargetNicknameOffset + 2 * i + 1] = static_cast<std::uint8_t>(nickname[i] >> 8);
-  }
+  SetPackedText<kTransferTargetMinSize - kTransferTargetNicknameOffset>(bytes.data() + kTransferTargetNicknameOffset,
+                                                                        nickname);
   return bytes;
 }
 

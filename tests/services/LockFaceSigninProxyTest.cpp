@@ -12,14 +12,6 @@ using namespace zenvo::test;
 
 namespace {
 
-class LockSink : public ILockMachineProxySink, public EventLog {
- public:
-  void OnLockLink(int e) override { Add("link " + std::to_string(e)); }
-  void OnLockShut(std::uint8_t r) override { Add("shut " + std::to_string(r)); }
-  void OnLockFailure(const void* d, std::uint16_t n) override { Add("failure " + U8(ReadTextAt(d, n, 4))); }
-  void OnLockSuccess(const void* d, std::uint16_t n) override { Add("success " + U8(ReadTextAt(d, n, 4))); }
-};
-
 class FaceSink : public IUserFaceProxySink, public EventLog {
  public:
   void OnFaceLink(int e) override { Add("link " + std::to_string(e)); }
@@ -129,17 +121,11 @@ tagSigninRequest SigninBody(const ReceivedCommand& request) {
   return body;
 }
 
+// The 505 reply: an unused value, the count of days, the date.
 Bytes StateReply(std::uint32_t days, std::u16string_view date) {
-  Bytes bytes = CodeAndText(0, u"");
-  bytes.resize(4);
-  bytes.resize(8, 0);
+  Bytes bytes(8, 0);
   std::memcpy(bytes.data() + 4, &days, sizeof days);
-  for (char16_t c : date) {
-    bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
-    bytes.push_back(static_cast<std::uint8_t>(c >> 8));
-  }
-  bytes.push_back(0);
-  bytes.push_back(0);
+  AppendText(bytes, date);
   return bytes;
 }
 

@@ -14,14 +14,6 @@ using namespace zenvo::test;
 
 namespace {
 
-class LockSink : public ILockMachineProxySink, public EventLog {
- public:
-  void OnLockLink(int e) override { Add("link " + std::to_string(e)); }
-  void OnLockShut(std::uint8_t r) override { Add("shut " + std::to_string(r)); }
-  void OnLockFailure(const void*, std::uint16_t) override { Add("failure"); }
-  void OnLockSuccess(const void*, std::uint16_t) override { Add("success"); }
-};
-
 class BankShutSink : public IBankProxySink, public EventLog {
  public:
   void OnBankLink(int e, BankRequest) override { Add("link " + std::to_string(e)); }
@@ -70,8 +62,8 @@ TEST_F(TwoServersTest, AFailedConnectTriesTheOtherServer) {
   CLockMachineProxy proxy;
   proxy.SetSink(&sink);
   ASSERT_TRUE(proxy.Start(u"safe"));
-  ASSERT_TRUE(sink.WaitFor("success"));
-  EXPECT_EQ(sink.events, (std::vector<std::string>{"link 0", "success"}));
+  ASSERT_TRUE(sink.WaitFor("success "));
+  EXPECT_EQ(sink.events, (std::vector<std::string>{"link 0", "success "}));
   EXPECT_EQ(platform::Utf16ToUtf8(proxy.GetManager().GetMissionSocket().GetHost()), Other(first));
 }
 

@@ -18,6 +18,7 @@
 #include "devserver/PacketServer.h"
 #include "platform/MessageLoop.h"
 #include "platform/TextCodec.h"
+#include "services/LockMachineProxy.h"
 #include "services/ServiceRecords.h"
 #include "shell/FixedText.h"
 #include "shell/GlobalUserInfo.h"
@@ -100,16 +101,21 @@ inline std::string Digest(std::u16string_view password) {
   return platform::Utf16ToUtf8(CKQEncrypt::PasswordDigest(password));
 }
 
-// A 32-bit code followed by a zero-terminated text.
-inline Bytes CodeAndText(std::int32_t code, std::u16string_view text) {
-  Bytes bytes(4);
-  std::memcpy(bytes.data(), &code, sizeof code);
+// Appends `text` as little-endian UTF-16 with its terminating zero.
+inline void AppendText(Bytes& bytes, std::u16string_view text) {
   for (char16_t c : text) {
     bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
     bytes.push_back(static_cast<std::uint8_t>(c >> 8));
   }
   bytes.push_back(0);
   bytes.push_back(0);
+}
+
+// A 32-bit `head` value followed by a zero-terminated text (a code and the server's message).
+inline Bytes CodeAndText(std::int32_t head, std::u16string_view text) {
+  Bytes bytes(4);
+  std::memcpy(bytes.data(), &head, sizeof head);
+  AppendText(bytes, text);
   return bytes;
 }
 
@@ -147,6 +153,14 @@ struct EventLog {
 inline std::string U8(std::u16string_view text) {
   return platform::Utf16ToUtf8(text);
 }
+
+class LockSink : public ILockMachineProxySink, public EventLog {
+ public:
+  void OnLockLink(int e) override { Add("link " + std::to_string(e)); }
+  void OnLockShut(std::uint8_t r) override { Add("shut " + std::to_string(r)); }
+  void OnLockFailure(const void* d, std::uint16_t n) override { Add("failure " + U8(ReadTextAt(d, n, 4))); }
+  void OnLockSuccess(const void* d, std::uint16_t n) override { Add("success " + U8(ReadTextAt(d, n, 4))); }
+};
 
 // The client side: the signed-in user alice (id 7) with her logon digest, the parameters and
 // the platform events, pointed at a server with ProgramDirectoryFor.

@@ -27,12 +27,7 @@ void AddBlock(Bytes& bytes, std::uint16_t type, std::u16string_view text, int de
   const tagDataDescribe head{size, type};
   const auto* h = reinterpret_cast<const std::uint8_t*>(&head);
   bytes.insert(bytes.end(), h, h + sizeof head);
-  for (char16_t c : text) {
-    bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
-    bytes.push_back(static_cast<std::uint8_t>(c >> 8));
-  }
-  bytes.push_back(0);
-  bytes.push_back(0);
+  AppendText(bytes, text);
 }
 
 // The blocks of a 303 request after its fixed part: (type, text).
