@@ -155,8 +155,9 @@ bool CPlazaInsureProxy::OnTransferTarget(const void* data, std::uint16_t dataSiz
     return true;
   }
   const auto bits = static_cast<std::uint64_t>(m_amount);
-  const bool confirmed = m_sink != nullptr && m_sink->OnTransferTarget(data, dataSize, static_cast<std::uint32_t>(bits),
-                                                                       static_cast<std::uint32_t>(bits >> 32));
+  const bool confirmed =
+      m_sink != nullptr && m_sink->OnTransferTarget(data, dataSize, static_cast<std::uint32_t>(bits),
+                                                    static_cast<std::uint32_t>(bits >> 32));
   // A declined transfer sends nothing further; the request stays until the window closes.
   if (!confirmed) return true;
   tagInsureTransfer request{};

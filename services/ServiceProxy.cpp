@@ -48,7 +48,8 @@ bool CServiceProxy::Send(std::uint16_t subCommand, const void* data, std::size_t
 
 namespace {
 
-bool StoreAmounts(const void* data, std::uint16_t size, std::uint16_t minSize, const std::size_t (&offsets)[4]) {
+bool StoreAmounts(const void* data, std::uint16_t size, std::uint16_t minSize,
+                  const std::size_t (&offsets)[4]) {
   if (data == nullptr || size < minSize) return false;
   if (CGlobalUserInfo* user = CGlobalUserInfo::Instance()) {
     user->score = ReadAmountAt(data, offsets[0]);

@@ -23,8 +23,9 @@ std::u16string ReadTextAt(const void* data, std::size_t size, std::size_t offset
   return text;
 }
 
-void WalkExtensionBlocks(std::span<const std::uint8_t> data,
-                         const std::function<void(std::uint16_t type, std::span<const std::uint8_t> block)>& visit) {
+void WalkExtensionBlocks(
+    std::span<const std::uint8_t> data,
+    const std::function<void(std::uint16_t type, std::span<const std::uint8_t> block)>& visit) {
   std::size_t offset = 0;
   while (data.size() - offset >= sizeof(tagDataDescribe)) {
     tagDataDescribe head;

@@ -103,14 +103,18 @@ bool CUserServiceProxy::OnMissionLink(int errorCode) {
       tagChangeProfile fixed{};
       fixed.cbGender = m_profile.gender;
       fixed.dwUserID = userId;
-      if (user != nullptr) SetPackedText<sizeof fixed.szPassword>(fixed.szPassword, FixedText(user->passwordDigest));
+      if (user != nullptr)
+        SetPackedText<sizeof fixed.szPassword>(fixed.szPassword, FixedText(user->passwordDigest));
       const auto* bytes = reinterpret_cast<const std::uint8_t*>(&fixed);
       std::vector<std::uint8_t> packet(bytes, bytes + sizeof fixed);
       const std::size_t limit = sizeof fixed + kProfileBlocksMaxSize;
       const std::pair<std::uint16_t, const std::u16string*> blocks[] = {
-          {kProfileNickname, &m_profile.nickname}, {kProfileFullName, &m_profile.fullName},
-          {kProfileLandline, &m_profile.landline}, {kProfileMobile, &m_profile.mobile},
-          {kProfileQQ, &m_profile.qq},             {kProfileEmail, &m_profile.email},
+          {kProfileNickname, &m_profile.nickname},
+          {kProfileFullName, &m_profile.fullName},
+          {kProfileLandline, &m_profile.landline},
+          {kProfileMobile, &m_profile.mobile},
+          {kProfileQQ, &m_profile.qq},
+          {kProfileEmail, &m_profile.email},
           {kProfileAddress, &m_profile.address}};
       for (const auto& [type, text] : blocks) {
         if (!AppendTextBlock(packet, type, *text, limit)) break;
@@ -124,8 +128,8 @@ bool CUserServiceProxy::OnMissionLink(int errorCode) {
       request.dwUserID = userId;
       SetPackedText<sizeof request.szNewPassword>(request.szNewPassword, FixedText(m_newDigest));
       SetPackedText<sizeof request.szOldPassword>(request.szOldPassword, FixedText(m_oldDigest));
-      Send(m_kind == UserServiceRequest::ChangePassword ? kSubChangePassword : kSubChangeSafePassword, &request,
-           sizeof request);
+      Send(m_kind == UserServiceRequest::ChangePassword ? kSubChangePassword : kSubChangeSafePassword,
+           &request, sizeof request);
       return true;
     }
   }
@@ -136,7 +140,8 @@ bool CUserServiceProxy::OnMissionShut(std::uint8_t shutReason) {
   if (shutReason != ShutByRequest && TryNextServer()) return true;
   Wipe(m_newPassword);
   m_securityPending = false;
-  if (shutReason != ShutByRequest && m_sink != nullptr) m_sink->OnServiceResult(kConnectionError, false, m_kind);
+  if (shutReason != ShutByRequest && m_sink != nullptr)
+    m_sink->OnServiceResult(kConnectionError, false, m_kind);
   return true;
 }
 
@@ -182,14 +187,29 @@ bool CUserServiceProxy::OnProfileReply(const void* data, std::uint16_t dataSize)
                                                dataSize - kCodeTextOffset);
     WalkExtensionBlocks(blocks, [&profile](std::uint16_t type, std::span<const std::uint8_t> block) {
       switch (type) {
-        case kProfileText: StoreBlockText(profile.szProfileText, block); break;
-        case kProfileFullName: StoreBlockText(profile.szFullName, block); break;
-        case kProfileLandline: StoreBlockText(profile.szLandline, block); break;
-        case kProfileMobile: StoreBlockText(profile.szMobile, block); break;
-        case kProfileQQ: StoreBlockText(profile.szQQ, block); break;
-        case kProfileEmail: StoreBlockText(profile.szEmail, block); break;
-        case kProfileAddress: StoreBlockText(profile.szAddress, block); break;
-        default: break;  // unknown types are skipped
+        case kProfileText:
+          StoreBlockText(profile.szProfileText, block);
+          break;
+        case kProfileFullName:
+          StoreBlockText(profile.szFullName, block);
+          break;
+        case kProfileLandline:
+          StoreBlockText(profile.szLandline, block);
+          break;
+        case kProfileMobile:
+          StoreBlockText(profile.szMobile, block);
+          break;
+        case kProfileQQ:
+          StoreBlockText(profile.szQQ, block);
+          break;
+        case kProfileEmail:
+          StoreBlockText(profile.szEmail, block);
+          break;
+        case kProfileAddress:
+          StoreBlockText(profile.szAddress, block);
+          break;
+        default:
+          break;  // unknown types are skipped
       }
     });
     user->extendedProfile = profile;
@@ -212,7 +232,8 @@ void CUserServiceProxy::ApplyChange() {
     SetFixedText(profile.szQQ, m_profile.qq);
     SetFixedText(profile.szEmail, m_profile.email);
     SetFixedText(profile.szAddress, m_profile.address);
-    if (CPlatformEvent* events = CPlatformEvent::Instance()) events->SendPlatformEvent(kEventUserInfoChanged, 0);
+    if (CPlatformEvent* events = CPlatformEvent::Instance())
+      events->SendPlatformEvent(kEventUserInfoChanged, 0);
   } else if (m_kind == UserServiceRequest::ChangePassword) {
     SetFixedText(user->passwordDigest, FixedText(m_newDigest));
     const CParameterGlobal* parameters = CParameterGlobal::Instance();

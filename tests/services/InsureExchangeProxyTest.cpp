@@ -13,14 +13,19 @@ namespace {
 class BankSink : public IBankProxySink, public EventLog {
  public:
   bool confirm = true;
-  void OnBankLink(int e, BankRequest k) override { Add("link " + std::to_string(e) + " " + std::to_string(+static_cast<int>(k))); }
-  void OnBankShut(std::uint8_t r, BankRequest k) override { Add("shut " + std::to_string(r) + " " + std::to_string(+static_cast<int>(k))); }
+  void OnBankLink(int e, BankRequest k) override {
+    Add("link " + std::to_string(e) + " " + std::to_string(+static_cast<int>(k)));
+  }
+  void OnBankShut(std::uint8_t r, BankRequest k) override {
+    Add("shut " + std::to_string(r) + " " + std::to_string(+static_cast<int>(k)));
+  }
   void OnBankInfo(const void*, std::uint16_t size) override { Add("info " + std::to_string(size)); }
   void OnBankSuccess(const void*, std::uint16_t size) override { Add("success " + std::to_string(size)); }
   void OnBankFailure(const void* data, std::uint16_t size) override {
     Add("failure " + U8(ReadTextAt(data, size, kCodeTextOffset)));
   }
-  bool OnTransferTarget(const void* data, std::uint16_t size, std::uint32_t low, std::uint32_t high) override {
+  bool OnTransferTarget(const void* data, std::uint16_t size, std::uint32_t low,
+                        std::uint32_t high) override {
     const std::int64_t amount = static_cast<std::int64_t>(static_cast<std::uint64_t>(high) << 32 | low);
     Add("target " + U8(ReadTextAt(data, size, kTransferTargetNicknameOffset)) + " " + std::to_string(amount));
     return confirm;
@@ -42,8 +47,8 @@ class ExchangeSink : public IExchangeProxySink, public EventLog {
 Bytes TargetReply(std::uint32_t id, std::u16string_view nickname) {
   Bytes bytes(kTransferTargetMinSize, 0);
   std::memcpy(bytes.data(), &id, sizeof id);
-  SetPackedText<kTransferTargetMinSize - kTransferTargetNicknameOffset>(bytes.data() + kTransferTargetNicknameOffset,
-                                                                        nickname);
+  SetPackedText<kTransferTargetMinSize - kTransferTargetNicknameOffset>(
+      bytes.data() + kTransferTargetNicknameOffset, nickname);
   return bytes;
 }
 
@@ -82,7 +87,8 @@ TEST_F(InsureProxyTest, DepositWithdrawalAndTheExchangeStyleRequestCarryTheirRec
   EXPECT_EQ(Text<sizeof withdraw.szMachineID>(withdraw.szMachineID), serial);
 
   ASSERT_TRUE(m_proxy.ExchangeRequest(100, u"兑换-ABC123"));
-  ASSERT_TRUE(platform::PumpUntil([&] { return m_server.Find(kSubExchange) != nullptr && !m_proxy.IsActive(); }, 5000));
+  ASSERT_TRUE(platform::PumpUntil(
+      [&] { return m_server.Find(kSubExchange) != nullptr && !m_proxy.IsActive(); }, 5000));
   const auto exchange = RecordOf<tagExchangeRequest>(m_server.Find(kSubExchange));
   EXPECT_EQ(+exchange.dwUserID, kUserId);
   EXPECT_EQ(+exchange.lAmount, 100);
@@ -91,8 +97,8 @@ TEST_F(InsureProxyTest, DepositWithdrawalAndTheExchangeStyleRequestCarryTheirRec
   EXPECT_EQ(Text<sizeof exchange.szMachineID>(exchange.szMachineID), serial);
   EXPECT_EQ(m_proxy.PendingRequest(), BankRequest::Exchange);
 
-  EXPECT_EQ(m_sink.events, (std::vector<std::string>{"link 0 1", "success 36", "link 0 2", "success 40", "link 0 3",
-                                                     "success 36"}));
+  EXPECT_EQ(m_sink.events, (std::vector<std::string>{"link 0 1", "success 36", "link 0 2", "success 40",
+                                                     "link 0 3", "success 36"}));
   // The password itself never goes out.
   for (const auto& request : m_server.received) {
     const std::u16string plain = u"safe-123";
@@ -173,7 +179,8 @@ struct ShortReplyCase {
   const char* heard;  // nullptr: refused
 };
 
-class InsureShortReplyTest : public ServiceProxyTestBase, public ::testing::WithParamInterface<ShortReplyCase> {};
+class InsureShortReplyTest : public ServiceProxyTestBase,
+                             public ::testing::WithParamInterface<ShortReplyCase> {};
 
 TEST_P(InsureShortReplyTest, ARepliesSizeDecides) {
   const ShortReplyCase c = GetParam();
@@ -189,10 +196,14 @@ TEST_P(InsureShortReplyTest, ARepliesSizeDecides) {
   sink.confirm = false;
 
   Bytes payload;
-  if (c.sub == kSubAmountsInfo) payload = AmountsInfo(c.size, {1, 2, 3, 4});
-  else if (c.sub == kSubInsureSuccess) payload = InsureSuccess(c.size, {1, 2, 3, 4});
-  else if (c.sub == kSubTransferTarget) payload = TargetReply(8, u"鲍勃");
-  else payload = CodeAndText(2, u"拒绝");
+  if (c.sub == kSubAmountsInfo)
+    payload = AmountsInfo(c.size, {1, 2, 3, 4});
+  else if (c.sub == kSubInsureSuccess)
+    payload = InsureSuccess(c.size, {1, 2, 3, 4});
+  else if (c.sub == kSubTransferTarget)
+    payload = TargetReply(8, u"鲍勃");
+  else
+    payload = CodeAndText(2, u"拒绝");
   payload.resize(c.size);
   const bool accepted = proxy.OnMissionRead({kMainUserService, c.sub}, payload.data(), c.size);
   EXPECT_EQ(accepted, c.heard != nullptr);
@@ -202,15 +213,17 @@ TEST_P(InsureShortReplyTest, ARepliesSizeDecides) {
   EXPECT_EQ(Amounts(), amountsChanged ? changed : unchanged);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, InsureShortReplyTest,
-    ::testing::Values(ShortReplyCase{kSubAmountsInfo, 45, nullptr}, ShortReplyCase{kSubAmountsInfo, 46, "info 46"},
-                      ShortReplyCase{kSubInsureSuccess, 35, nullptr},
-                      ShortReplyCase{kSubInsureSuccess, 36, "success 36"},
-                      ShortReplyCase{kSubInsureFailure, 3, nullptr}, ShortReplyCase{kSubInsureFailure, 4, "failure "},
-                      ShortReplyCase{kSubServiceFailure, 3, nullptr}, ShortReplyCase{kSubServiceFailure, 4, "failure "},
-                      ShortReplyCase{kSubTransferTarget, 67, nullptr},
-                      ShortReplyCase{kSubTransferTarget, 68, "target 鲍勃 5"}));
+INSTANTIATE_TEST_SUITE_P(Sizes, InsureShortReplyTest,
+                         ::testing::Values(ShortReplyCase{kSubAmountsInfo, 45, nullptr},
+                                           ShortReplyCase{kSubAmountsInfo, 46, "info 46"},
+                                           ShortReplyCase{kSubInsureSuccess, 35, nullptr},
+                                           ShortReplyCase{kSubInsureSuccess, 36, "success 36"},
+                                           ShortReplyCase{kSubInsureFailure, 3, nullptr},
+                                           ShortReplyCase{kSubInsureFailure, 4, "failure "},
+                                           ShortReplyCase{kSubServiceFailure, 3, nullptr},
+                                           ShortReplyCase{kSubServiceFailure, 4, "failure "},
+                                           ShortReplyCase{kSubTransferTarget, 67, nullptr},
+                                           ShortReplyCase{kSubTransferTarget, 68, "target 鲍勃 5"}));
 
 TEST_F(InsureProxyTest, OtherSubCommandsAreIgnored) {
   const Bytes payload = InsureSuccess(36, {1, 2, 3, 4});

@@ -108,7 +108,8 @@ TEST_F(AccountProxyTest, AFaceReplyOfEightBytesLeavesTheFace) {
   CCustomFaceProxy proxy;
   proxy.SetSink(&sink);
   const Bytes reply{12, 0, 0, 0, 0, 0, 0, 0};
-  for (std::uint16_t size : {8, 5}) EXPECT_FALSE(proxy.OnMissionRead({kMainUserService, kSubFaceChanged}, reply.data(), size));
+  for (std::uint16_t size : {8, 5})
+    EXPECT_FALSE(proxy.OnMissionRead({kMainUserService, kSubFaceChanged}, reply.data(), size));
   EXPECT_EQ(+m_user.faceId, 3);
   EXPECT_TRUE(sink.events.empty());
 }

@@ -44,7 +44,9 @@ class TwoServersTest : public ServiceProxyTestBase {
     EXPECT_EQ(m_config.GetServerCount(), 2);
     return m_config.GetCurrentLoginServer();
   }
-  static std::string Other(const std::string& host) { return host == "127.0.0.1" ? "127.0.0.2" : "127.0.0.1"; }
+  static std::string Other(const std::string& host) {
+    return host == "127.0.0.1" ? "127.0.0.2" : "127.0.0.1";
+  }
 
   // A port nothing listens on.
   static std::uint16_t ClosedPort() {

@@ -49,7 +49,8 @@ struct ServiceServer {
   explicit ServiceServer(const std::string& host = "127.0.0.1", std::uint16_t port = 0)
       : server(devserver::PacketServerOptions{.host = host, .port = port, .keepAliveMs = 0}) {
     auto handler = std::make_shared<devserver::FunctionHandler>();
-    handler->command = [this](devserver::PacketConnection& c, PacketCommand cmd, std::span<const std::uint8_t> p) {
+    handler->command = [this](devserver::PacketConnection& c, PacketCommand cmd,
+                              std::span<const std::uint8_t> p) {
       received.push_back({cmd, Bytes(p.begin(), p.end())});
       if (cmd.mainCommand != kMainUserService) return false;
       if (std::find(closeOn.begin(), closeOn.end(), cmd.subCommand) != closeOn.end()) {
@@ -128,10 +129,10 @@ inline Bytes AmountsAt(std::size_t size, const std::size_t (&offsets)[4], const 
   return bytes;
 }
 inline Bytes AmountsInfo(std::size_t size, const std::int64_t (&amounts)[4]) {
-  return AmountsAt(size,
-                   {kAmountsInfoScoreOffset, kAmountsInfoInsureOffset, kAmountsInfoPanelOffset,
-                    kAmountsInfoDisplayOffset},
-                   amounts);
+  return AmountsAt(
+      size,
+      {kAmountsInfoScoreOffset, kAmountsInfoInsureOffset, kAmountsInfoPanelOffset, kAmountsInfoDisplayOffset},
+      amounts);
 }
 inline Bytes InsureSuccess(std::size_t size, const std::int64_t (&amounts)[4]) {
   return AmountsAt(size,

@@ -15,15 +15,16 @@ namespace {
 class ServiceSink : public IUserServiceSink, public EventLog {
  public:
   void OnServiceResult(std::u16string_view message, bool success, UserServiceRequest kind) override {
-    Add("result " + U8(message) + " " + std::to_string(success) + " " + std::to_string(+static_cast<int>(kind)));
+    Add("result " + U8(message) + " " + std::to_string(success) + " " +
+        std::to_string(+static_cast<int>(kind)));
   }
   void OnSecurityReply(std::u16string_view message) override { Add("security " + U8(message)); }
 };
 
 // One extension block with a UTF-16 text and its terminating zero (or `declaredSize` when set).
 void AddBlock(Bytes& bytes, std::uint16_t type, std::u16string_view text, int declaredSize = -1) {
-  const std::uint16_t size =
-      declaredSize >= 0 ? static_cast<std::uint16_t>(declaredSize) : static_cast<std::uint16_t>(2 * (text.size() + 1));
+  const std::uint16_t size = declaredSize >= 0 ? static_cast<std::uint16_t>(declaredSize)
+                                               : static_cast<std::uint16_t>(2 * (text.size() + 1));
   const tagDataDescribe head{size, type};
   const auto* h = reinterpret_cast<const std::uint8_t*>(&head);
   bytes.insert(bytes.end(), h, h + sizeof head);
@@ -34,12 +35,13 @@ void AddBlock(Bytes& bytes, std::uint16_t type, std::u16string_view text, int de
 std::vector<std::pair<int, std::string>> BlocksOf(const ReceivedCommand* request) {
   std::vector<std::pair<int, std::string>> blocks;
   if (request == nullptr || request->payload.size() < sizeof(tagChangeProfile)) return blocks;
-  WalkExtensionBlocks(std::span<const std::uint8_t>(request->payload).subspan(sizeof(tagChangeProfile)),
-                      [&](std::uint16_t type, std::span<const std::uint8_t> block) {
-                        EXPECT_EQ(block.size() % 2, 0u);
-                        EXPECT_TRUE(block.size() >= 2 && block[block.size() - 1] == 0 && block[block.size() - 2] == 0);
-                        blocks.emplace_back(type, U8(ReadTextAt(block.data(), block.size(), 0)));
-                      });
+  WalkExtensionBlocks(
+      std::span<const std::uint8_t>(request->payload).subspan(sizeof(tagChangeProfile)),
+      [&](std::uint16_t type, std::span<const std::uint8_t> block) {
+        EXPECT_EQ(block.size() % 2, 0u);
+        EXPECT_TRUE(block.size() >= 2 && block[block.size() - 1] == 0 && block[block.size() - 2] == 0);
+        blocks.emplace_back(type, U8(ReadTextAt(block.data(), block.size(), 0)));
+      });
   return blocks;
 }
 
