@@ -51,8 +51,12 @@ bool CExchangeProxy::OnMissionRead(PacketCommand command, const void* data, std:
     case kSubInsureSuccess:
       Conclude();
       if (!StoreInsureSuccess(data, dataSize)) return false;
-      if (m_sink != nullptr) m_sink->OnExchangeSuccess(data, dataSize);
-      if (m_refreshPanel) m_refreshPanel();
+      {
+        // The window may close and take this request with it while it hears of the success.
+        const std::function<void()> refresh = m_refreshPanel;
+        if (m_sink != nullptr) m_sink->OnExchangeSuccess(data, dataSize);
+        if (refresh) refresh();
+      }
       return true;
     case kSubExchangeResult:
       if (data == nullptr || dataSize < kCodeAndTextMinSize) return false;

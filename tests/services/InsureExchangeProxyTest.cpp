@@ -265,6 +265,27 @@ TEST_F(ExchangeProxyTest, TheExchangeSendsItsAmountAndRefreshesThePanelAfterSucc
   EXPECT_TRUE(std::equal(zeros.begin(), zeros.end(), m_server.Find(kSubExchange)->payload.begin() + 82));
 }
 
+TEST_F(ExchangeProxyTest, AWindowThatClosesOnSuccessStillHasThePanelRefreshed) {
+  // The receiver destroys the request while it hears of the success, as a closing window does.
+  class ClosingSink : public ExchangeSink {
+   public:
+    std::unique_ptr<CExchangeProxy> proxy;
+    void OnExchangeSuccess(const void* data, std::uint16_t size) override {
+      ExchangeSink::OnExchangeSuccess(data, size);
+      proxy.reset();
+    }
+  } sink;
+  m_server.Answer(kSubExchange, kSubInsureSuccess, InsureSuccess(36, {7, 8, 9, 10}));
+  sink.proxy = std::make_unique<CExchangeProxy>();
+  sink.proxy->SetSink(&sink);
+  sink.proxy->SetRefreshPanel([this] { ++m_refreshed; });
+  ASSERT_TRUE(sink.proxy->Exchange(5, 0));
+  ASSERT_TRUE(sink.WaitFor("success 36"));
+  EXPECT_EQ(sink.proxy, nullptr);
+  EXPECT_EQ(m_refreshed, 1);
+  EXPECT_EQ(Amounts(), (std::vector<std::int64_t>{7, 8, 9, 10}));
+}
+
 TEST_F(ExchangeProxyTest, TheQueryStoresTheAmountsWithoutRefreshing) {
   m_server.Answer(kSubAmountsQuery, kSubAmountsInfo, AmountsInfo(50, {11, 12, 13, 14}));
   ASSERT_TRUE(m_proxy.Query());
