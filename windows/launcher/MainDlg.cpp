@@ -19,6 +19,7 @@
 #include "windows/common/SkinFolder.h"
 #include "windows/dialogs/BrowserLinks.h"
 #include "windows/launcher/LauncherSkins.h"
+#include "windows/register/AccountDialogs.h"
 
 namespace zenvo::windows {
 namespace {
@@ -190,6 +191,17 @@ bool CMainDlg::StartHall(const std::u16string& account, const std::u16string& pa
   return true;
 }
 
+void CMainDlg::OpenAccountDialog(const std::string& button) {
+  // A new account goes to the hall like a sign-in; when the hall cannot start, the launcher
+  // stays with the account typed in.
+  auto handOver = [this](const std::u16string& account, const std::u16string& password) {
+    if (StartHall(account, password, false, false)) return true;
+    m_name->SetText(platform::Utf16ToUtf8(account));
+    return false;
+  };
+  RunAccountDialog(Handle(), button, platform::Utf8ToUtf16(m_name->GetText()), handOver, "解锁");
+}
+
 // --- Account list --------------------------------------------------------------------------------
 
 void CMainDlg::ShowAccountList() {
@@ -272,6 +284,8 @@ void CMainDlg::Notify(toolkit::TNotifyUI& msg) {
       ForgetAccount(msg.pSender);
     } else if (name == "LBL_DISP") {
       RetryUpdate();
+    } else if (IsAccountDialogButton(name)) {
+      OpenAccountDialog(name);
     }
   } else if (msg.sType == toolkit::kNotifyTextChanged) {
     if (m_hintShown && (msg.pSender == m_name || msg.pSender == m_password)) ShowReadyStatus();

@@ -96,6 +96,8 @@ class CMainDlg : public toolkit::CWindowBase {
   void ForgetAccount(toolkit::CControlUI* entry);
   void PickAccount(toolkit::CControlUI* entry);
   void OpenWebPage(const char* page);
+  // Registration, password recovery or unlock, run modally over this window.
+  void OpenAccountDialog(const std::string& button);
 
   toolkit::CEditUI* m_name = nullptr;
   toolkit::CEditUI* m_password = nullptr;

@@ -30,6 +30,8 @@
 #include "windows/common/SkinFolder.h"
 #include "windows/dialogs/BrowserLinks.h"
 #include "windows/dialogs/CommonDialogs.h"
+#include "windows/register/AccountDialogs.h"
+#include "windows/register/SecurityDialogs.h"
 
 namespace zenvo::windows {
 
@@ -189,7 +191,15 @@ void CDuiLoginWnd::Notify(toolkit::TNotifyUI& msg) {
     }
   } else if (name == "BTN_CLEAR") {
     ForgetAccount(sender);
+  } else if (IsAccountDialogButton(name)) {
+    OpenAccountDialog(name);
   }
+}
+
+void CDuiLoginWnd::OpenAccountDialog(const std::string& button) {
+  // Inside the hall a registration signs this hall in with the new account: the hall's logon
+  // mission sends it and this window hears the logon as after a sign-in of its own.
+  RunAccountDialog(Handle(), button, Utf16(m_account->GetText()), {}, kSecurityTitle);
 }
 
 // --- Window messages ------------------------------------------------------------------------------

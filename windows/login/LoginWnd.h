@@ -130,6 +130,8 @@ class CDuiLoginWnd : public toolkit::CWindowBase, public ILogonProxySink, public
   void PlaceAccountList(int count);
   void OnAccountPicked(toolkit::CControlUI* entry);
   void ForgetAccount(toolkit::CControlUI* clearButton);
+  // Registration, password recovery or unlock, run modally over this window.
+  void OpenAccountDialog(const std::string& button);
   void OnUpdateChecked();
   void StartSelfUpdate();
   void PollSelfUpdate();
