@@ -24,6 +24,8 @@ void AddIllustrations(std::vector<Picture>& out);
 // The room view: table tiles by chair count, the hundred-player table, chair frames, the lock,
 // the user list's badges and icons.
 void AddRoomPictures(std::vector<Picture>& out);
+// The account windows: safe box, exchange, gift, machine lock, face tiles, sign-in and levels.
+void AddAccountPictures(std::vector<Picture>& out);
 
 // The product emblem (a gold-rimmed orange medallion with a spade and a star) in `r`.
 void DrawEmblem(QPainter& p, const QRectF& r);

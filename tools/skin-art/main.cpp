@@ -159,6 +159,7 @@ int main(int argc, char** argv) {
   AddChromePictures(pictures);
   AddIllustrations(pictures);
   AddRoomPictures(pictures);
+  AddAccountPictures(pictures);
   if (list) PrintList(pictures);
   int failures = 0;
   if (!outDir.isEmpty()) {
