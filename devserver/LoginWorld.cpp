@@ -328,11 +328,12 @@ bool ValidateWorld(const LoginWorld& world, std::string& error) {
     error = what;
     return false;
   };
-  std::set<std::string> names;
+  std::set<std::string> names, nicknames;
   std::set<std::uint32_t> users;
   for (const auto& a : world.accounts) {
     if (a.account.empty() || a.userId == 0) return fail("an account needs a name and a user id");
     if (!names.insert(a.account).second) return fail("account \"" + a.account + "\" appears twice");
+    if (!nicknames.insert(a.nickname).second) return fail("nickname \"" + a.nickname + "\" appears twice");
     if (!users.insert(a.userId).second) return fail("user id " + std::to_string(a.userId) + " appears twice");
   }
   std::set<std::uint16_t> typeIds, kindIds, nodeIds, pageIds, roomIds;

@@ -131,6 +131,12 @@ TEST(AccountStoreTest, ChangesSurviveReopeningAndTheWorldSeedsOnlyOnce) {
 }
 
 TEST(AccountStoreTest, NamesAreUnique) {
+  LoginWorld twice = StoreWorld();
+  twice.accounts[1].nickname = twice.accounts[0].nickname;
+  std::string error;
+  EXPECT_FALSE(ValidateWorld(twice, error));
+  EXPECT_EQ(error, "nickname \"爱丽丝\" appears twice");
+
   auto store = AccountStore::InMemory(StoreWorld());
   std::uint32_t id = 0;
   const auto digest = AccountStore::DigestOf("pw");
