@@ -5,6 +5,8 @@
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "platform/Clock.h"
@@ -214,6 +216,11 @@ std::unique_ptr<AccountStore> AccountStore::Open(const std::string& path, const 
 std::shared_ptr<AccountStore> AccountStore::InMemory(const LoginWorld& world) {
   std::string error;
   std::shared_ptr<AccountStore> store = Open({}, world, error);
+  if (!store) {
+    // Only a world that skipped ValidateWorld gets here (two accounts of one nickname).
+    std::fprintf(stderr, "the accounts of the world cannot be kept: %s\n", error.c_str());
+    std::abort();
+  }
   return store;
 }
 

@@ -94,7 +94,7 @@ class AccountStore {
   static std::unique_ptr<AccountStore> Open(const std::string& path, const LoginWorld& world,
                                             std::string& error);
   // An in-memory store with the accounts of `world` (what a server built without a database
-  // file uses).
+  // file uses); the world must have passed ValidateWorld.
   static std::shared_ptr<AccountStore> InMemory(const LoginWorld& world);
   ~AccountStore();
   AccountStore(const AccountStore&) = delete;
