@@ -55,7 +55,7 @@ TEST(ZenvoToolHelpTest, EveryCommandExplainsItselfOnStandardOutput) {
   // Every command of the tool, so that a command that left the list is noticed too.
   EXPECT_EQ(std::set<std::string>(commands.begin(), commands.end()),
             (std::set<std::string>{"account", "digest", "file-md5", "file-version", "logon", "machine-serial",
-                                   "probe", "publish", "reg", "room", "scramble", "skin-preview", "stream",
+                                   "probe", "publish", "reg", "register", "room", "scramble", "skin-preview", "stream",
                                    "unscramble", "update", "wire"}));
   for (const std::string& command : commands) {
     for (const std::vector<std::string>& args :
@@ -107,6 +107,7 @@ TEST(ZenvoToolHelpTest, UsageErrorsExitTwoAndFailuresOne) {
       {{"wire", "decode", "zz"}, 2},
       {{"logon", "--dir", "/tmp", "--seconds", "0", "a", "b"}, 2},
       {{"account", "--dir", "/tmp", "a", "b", "deposit", "1x"}, 2},
+      {{"register", "--dir", "/tmp", "account1", "secret-1"}, 2},
       {{"skin-preview", "only-one-argument"}, 2},
       {{"file-version"}, 2},
       {{"file-md5", missing}, 1},

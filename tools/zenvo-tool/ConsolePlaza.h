@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -115,5 +116,9 @@ std::unique_ptr<ToolHall> OpenToolHall(const std::string& command, const std::st
 int SignInAndWait(const std::string& command, CPlatformProxy& proxy, ConsolePlaza& sink,
                   CPlatformConfig& config, const std::string& account, const std::string& password,
                   bool remember, bool automatic, long seconds);
+// The same for any start of the logon mission (a registration signs in with the same replies):
+// `start` returns false when no connection can be started.
+int StartAndWait(const std::string& command, CPlatformProxy& proxy, ConsolePlaza& sink, CPlatformConfig& config,
+                 long seconds, const std::function<bool(CMissionLogon&)>& start);
 
 }  // namespace zenvo::tool

@@ -135,11 +135,18 @@ std::unique_ptr<ToolHall> OpenToolHall(const std::string& command, const std::st
 int SignInAndWait(const std::string& command, CPlatformProxy& proxy, ConsolePlaza& sink,
                   CPlatformConfig& config, const std::string& account, const std::string& password,
                   bool remember, bool automatic, long seconds) {
+  return StartAndWait(command, proxy, sink, config, seconds, [&](CMissionLogon& logon) {
+    return logon.LogonByAccount(platform::Utf8ToUtf16(account), platform::Utf8ToUtf16(password), remember,
+                                automatic);
+  });
+}
+
+int StartAndWait(const std::string& command, CPlatformProxy& proxy, ConsolePlaza& sink, CPlatformConfig& config,
+                 long seconds, const std::function<bool(CMissionLogon&)>& start) {
   proxy.SetPlazaSink(&sink);
   proxy.SetLoginSink(&sink);
   if (!proxy.CreateProxyWindow()) return Fail(command, "cannot create the hall controller's window");
-  if (!proxy.GetMissionLogon().LogonByAccount(platform::Utf8ToUtf16(account), platform::Utf8ToUtf16(password),
-                                              remember, automatic)) {
+  if (!start(proxy.GetMissionLogon())) {
     return Fail(command, "cannot connect to the login server " + config.GetCurrentLoginServer() +
                              "; is zenvo-devserver running?");
   }
