@@ -24,11 +24,6 @@ using namespace toolkit;
 namespace {
 
 constexpr char kSafeBoxInRoom[] = "游戏房间内无法对保险柜进行操作，请先退出房间！";
-// Account windows that come with a later version of the hall.
-constexpr char16_t kBindingLater[] = u"锁定本机功能暂未开放，敬请期待！";
-constexpr char16_t kUnbindingLater[] = u"解锁本机功能暂未开放，敬请期待！";
-constexpr char16_t kExchangeLater[] = u"兑换功能暂未开放，敬请期待！";
-constexpr char16_t kGiftLater[] = u"赠送功能暂未开放，敬请期待！";
 constexpr char kHallPage[] = "web/hall/hallLR.html";
 constexpr int kRightColumnWidth = 230;
 constexpr int kMenuMinWidth = 600;
@@ -73,6 +68,7 @@ std::string CDuiPlazaFrame::GetSkinFile() {
 void CDuiPlazaFrame::InitWindow() {
   m_userPanel.Bind(*this);
   m_catalog.Bind(*this);
+  m_accountWindows.Bind(*this, this, &m_dialogs);
   m_roomView.Bind(*this, {[this](bool show) { ShowLockRoomButton(show); }, [this] { m_userInfo.Query(); },
                           [this](CGameServerItem* server) { m_streamRoom.EnterRoom(server); }});
   m_streamRoom.Bind(*this, m_roomView,
@@ -135,7 +131,14 @@ void CDuiPlazaFrame::Notify(TNotifyUI& msg) {
       return;
     }
   } else if (msg.sType == kNotifyGift) {
-    m_dialogs->ShowMessageBox(Handle(), kGiftLater, false);
+    // The user menu's gift: the receiver's id and nickname; his game id from the room.
+    const auto userId = static_cast<std::uint32_t>(msg.wParam);
+    const auto* nickname = reinterpret_cast<const std::u16string*>(msg.lParam);
+    std::uint32_t gameId = 0;
+    if (CServerItemProxy* room = GetCurrentRoom(); room != nullptr && room->GetUserManager() != nullptr) {
+      if (const IClientUserItem* user = room->GetUserManager()->FindUserById(userId)) gameId = user->GetGameId();
+    }
+    m_accountWindows.OpenGift(userId, nickname != nullptr ? *nickname : std::u16string(), gameId);
     return;
   } else if (msg.sType == kNotifySelectChanged) {
     if (auto* option = dynamic_cast<COptionUI*>(msg.pSender);
@@ -189,16 +192,21 @@ void CDuiPlazaFrame::OnClick(TNotifyUI& msg) {
   } else if (name == "BTN_CHANGESKIN") {
     m_background.Apply(true);
   } else if (name == "BTN_BXG") {
-    // Outside a room the safe box window opens (it comes with the account windows).
     if (m_selectGame->GetCurSel() == 1) {
       m_dialogs->ShowMessageBox(Handle(), platform::Utf8ToUtf16(kSafeBoxInRoom), false);
+    } else {
+      m_accountWindows.OpenBankBox();
     }
-  } else if (name == "BTN_BD") {
-    m_dialogs->ShowMessageBox(Handle(), kBindingLater, false);
-  } else if (name == "BTN_JB") {
-    m_dialogs->ShowMessageBox(Handle(), kUnbindingLater, false);
+  } else if (name == "BTN_BD" || name == "BTN_JB") {
+    m_accountWindows.RunBinding(name == "BTN_BD");
   } else if (name == "BTN_DUIHUAN") {
-    m_dialogs->ShowMessageBox(Handle(), kExchangeLater, false);
+    m_accountWindows.RunExchange();
+  } else if (name == "BTN_USERFACE" || name == "BTN_USERCENTER") {
+    m_accountWindows.OpenUserCenter();
+  } else if (name == "BTN_Signin") {
+    m_accountWindows.OpenSignin();
+  } else if (name == "BTN_LEAVEL_SHOW") {
+    m_accountWindows.OpenVipOverview();
   }
 }
 

@@ -45,6 +45,8 @@
 // BTN_RETURN_GLIST, BTN_RETURN, BTN_GAMEITEM, BTN_YXGW, BTN_PAY, BTN_KHZX, BTN_SHANGCHENG, BTN_WISH,
 // BTN_AWARD, BTN_NewActive, BTN_CHANGESKIN, BTN_BXG, BTN_BD, BTN_JB, BTN_DUIHUAN, and the room
 // view's buttons (PlazaRoomView.h).
+// The account windows open from BTN_BXG, BTN_DUIHUAN, BTN_USERFACE, BTN_USERCENTER, BTN_Signin,
+// BTN_LEAVEL_SHOW (the member badge), BTN_BD, BTN_JB and the user menu's gift (AccountWindows.h).
 #pragma once
 
 #include <cstdint>
@@ -55,6 +57,7 @@
 #include "services/UserInfoProxy.h"
 #include "toolkit/ListUI.h"
 #include "toolkit/Window.h"
+#include "windows/account/AccountWindows.h"
 #include "windows/plaza/LevelProgress.h"
 #include "windows/plaza/LoginWindowAccess.h"
 #include "windows/plaza/PlazaBackground.h"
@@ -121,6 +124,7 @@ class CDuiPlazaFrame : public toolkit::CWindowBase,
   CPlazaCatalogView& GetCatalogView() { return m_catalog; }
   CPlazaWebLinks& GetWebLinks() { return m_webLinks; }
   CUserInfoProxy& GetUserInfoProxy() { return m_userInfo; }
+  CAccountWindows& GetAccountWindows() { return m_accountWindows; }
   CPlazaRoomView& GetRoomView() { return m_roomView; }
   CServerItemProxy* GetCurrentRoom() const { return m_roomView.GetCurrentRoom(); }
   CPlazaStreamRoom& GetStreamRoom() { return m_streamRoom; }
@@ -223,6 +227,7 @@ class CDuiPlazaFrame : public toolkit::CWindowBase,
   CPlazaWebLinks m_webLinks;
   CPlazaBackground m_background;
   CUserInfoProxy m_userInfo;
+  CAccountWindows m_accountWindows;
   IPlazaDialogs* m_dialogs = &CommonPlazaDialogs();
   CPlazaRoomView m_roomView;
   CPlazaStreamRoom m_streamRoom;  // rooms of kinds above 7000
