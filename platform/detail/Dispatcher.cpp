@@ -1,5 +1,7 @@
 #include "platform/detail/Dispatcher.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QThread>
 
@@ -25,7 +27,9 @@ Dispatcher::Dispatcher() {
   QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
     if (IsVirtualTime()) return;
     std::int64_t next = FireDueTimers(NowMs());
-    if (next >= 0) ArmTimer(next - static_cast<std::int64_t>(NowMs()));
+    // A round of handlers that outlasts the shortest period leaves a timer overdue: it fires at
+    // once rather than never.
+    if (next >= 0) ArmTimer(std::max<std::int64_t>(0, next - static_cast<std::int64_t>(NowMs())));
   });
 }
 

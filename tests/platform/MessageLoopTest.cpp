@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -68,6 +69,18 @@ TEST(MessageLoopTest, RealTimeTimerFires) {
   int count = 0;
   MessageWindow w("T", "", [&](std::uint32_t m, WParam, LParam) -> LResult {
     if (m == kWmTimer) ++count;
+    return 0;
+  });
+  SetTimer(w.Handle(), 1, 5);
+  EXPECT_TRUE(PumpUntil([&] { return count >= 3; }, 5000));
+}
+
+TEST(MessageLoopTest, TimersGoOnAfterAHandlerOutlastsThePeriod) {
+  // A 5 ms timer whose first round takes 30 ms: it is overdue when the round ends and must fire
+  // again at once, not stop every timer for good.
+  int count = 0;
+  MessageWindow w("T", "", [&](std::uint32_t m, WParam, LParam) -> LResult {
+    if (m == kWmTimer && ++count == 1) std::this_thread::sleep_for(std::chrono::milliseconds(30));
     return 0;
   });
   SetTimer(w.Handle(), 1, 5);
