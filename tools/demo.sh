@@ -15,12 +15,14 @@
 # engine's own reports (ZENVO_VERBOSE=1).
 #
 # The sample game 五子棋 ("ZenvoGobang.exe" and its level file) is installed in the program
-# directory, with the level files of the other demo games, so its room can be entered and played.
+# directory, with the level files of the other demo games, so its room can be entered and played;
+# so is the stream game 视频斗地主 ("ZenvoStreamLandlord.exe" with the channel library libConduix.so).
 #
 # --headless: no display needed. The demo account is remembered with automatic sign-in, so the
 # launcher hands over to the hall without a click; the hall then enters the 五子棋 room, sits down
 # at a free table and lets the game client play one game on its own (ZENVO_DEMO_ROOM,
-# ZENVO_GAME_AUTOPLAY), checks that its panel shows the changed score, leaves the room and ends.
+# ZENVO_GAME_AUTOPLAY), checks that its panel shows the changed score and leaves the room; then it
+# does the same in the stream room 视频斗地主 (one hand on autoplay) and ends.
 # Every window the client and the game show is saved as a PNG into build/demo/screenshots; the
 # demo ends with 0 once the hall played its game and closed.
 set -euo pipefail
@@ -48,9 +50,10 @@ ACCOUNT="zhangsan"
 PASSWORD="zs123456"
 VERSION="1.0.0"
 DEMO_ROOM=4  # 五子棋
+DEMO_STREAM_ROOM=15  # 视频斗地主
 
-for p in Dired Halvix zenvo-devserver zenvo-tool ZenvoGobang; do
-  if [ ! -x "$BIN/$p" ]; then
+for p in Dired Halvix zenvo-devserver zenvo-tool ZenvoGobang ZenvoStreamLandlord libConduix.so; do
+  if [ ! -e "$BIN/$p" ]; then
     echo "zenvo demo: $BIN/$p is missing; the build did not produce it" >&2
     exit 1
   fi
@@ -78,6 +81,8 @@ cp -r "$ROOT/skin" "$PROGRAM/skin"
 rm -f "$PROGRAM/skin/README.md"
 # The games: 五子棋's client, and every demo game's level file ("<game>/GameLevel.ini").
 cp "$BIN/ZenvoGobang" "$PROGRAM/ZenvoGobang.exe"
+cp "$BIN/ZenvoStreamLandlord" "$PROGRAM/ZenvoStreamLandlord.exe"
+cp "$BIN/libConduix.so" "$PROGRAM/"
 for levels in "$ROOT"/games/levels/*/; do
   mkdir -p "$PROGRAM/$(basename "$levels")"
   cp "$levels/GameLevel.ini" "$PROGRAM/$(basename "$levels")/"
@@ -86,7 +91,7 @@ done
 SERVER_PID=""
 cleanup() {
   # Stopping the demo leaves nothing running: the client's programs and the stand-in servers.
-  pkill -f "^$PROGRAM/(Dired|Halvix|ZenvoGobang)" 2>/dev/null || true
+  pkill -f "^$PROGRAM/(Dired|Halvix|ZenvoGobang|ZenvoStreamLandlord)" 2>/dev/null || true
   if [ -n "$SERVER_PID" ]; then kill "$SERVER_PID" 2>/dev/null || true; wait "$SERVER_PID" 2>/dev/null || true; fi
 }
 trap cleanup EXIT INT TERM
@@ -135,16 +140,16 @@ export QT_QPA_PLATFORM=offscreen
 export ZENVO_SNAPSHOT_DIR="$SHOTS"
 echo "zenvo demo: remembering $ACCOUNT with automatic sign-in"
 "$BIN/zenvo-tool" logon --dir "$PROGRAM" --remember --auto --product Halvix "$ACCOUNT" "$PASSWORD" >"$DEMO/logon.out"
-echo "zenvo demo: starting the launcher headless; the hall plays one game of 五子棋; screenshots go to $SHOTS"
-export ZENVO_DEMO_ROOM="$DEMO_ROOM" ZENVO_GAME_AUTOPLAY=1
+echo "zenvo demo: starting the launcher headless; the hall plays one game of 五子棋 and one hand of 视频斗地主; screenshots go to $SHOTS"
+export ZENVO_DEMO_ROOM="$DEMO_ROOM,$DEMO_STREAM_ROOM" ZENVO_GAME_AUTOPLAY=1
 "$PROGRAM/Dired" >"$DEMO/client.log" 2>&1 &
-for _ in $(seq 1 2400); do
+for _ in $(seq 1 4800); do
   if grep -q "^demo: failed" "$DEMO/client.log" 2>/dev/null; then break; fi
-  if grep -q "^demo: left the room" "$DEMO/client.log" 2>/dev/null; then
+  if [ "$(grep -c "^demo: left the room" "$DEMO/client.log" 2>/dev/null)" -ge 2 ]; then
     # The hall ends by itself after leaving the room.
     for _ in $(seq 1 100); do pgrep -f "^$PROGRAM/Halvix" >/dev/null || break; sleep 0.1; done
     grep "^demo: " "$DEMO/client.log" | sed 's/^demo: /zenvo demo: hall: /'
-    if pgrep -f "^$PROGRAM/(Halvix|ZenvoGobang)" >/dev/null; then
+    if pgrep -f "^$PROGRAM/(Halvix|ZenvoGobang|ZenvoStreamLandlord)" >/dev/null; then
       echo "zenvo demo: the hall or its game client is still running after the game" >&2
       exit 1
     fi
@@ -155,5 +160,5 @@ for _ in $(seq 1 2400); do
   sleep 0.1
 done
 grep "^demo: " "$DEMO/client.log" 2>/dev/null | sed 's/^demo: /zenvo demo: hall: /' >&2 || true
-echo "zenvo demo: the hall did not play its game within 4 minutes; see $DEMO/client.log and $DEMO/devserver.log" >&2
+echo "zenvo demo: the hall did not play its games within 8 minutes; see $DEMO/client.log and $DEMO/devserver.log" >&2
 exit 1

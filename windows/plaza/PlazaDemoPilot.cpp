@@ -9,6 +9,7 @@
 #include "toolkit/Container.h"
 #include "toolkit/Label.h"
 #include "toolkit/Window.h"
+#include "windows/plaza/PlazaFrame.h"
 
 namespace zenvo::windows {
 
@@ -26,17 +27,33 @@ constexpr int kSettleTicks = 4;  // the game client's last picture and the panel
 }  // namespace
 
 std::optional<std::uint16_t> CPlazaDemoPilot::RoomFromEnvironment() {
+  const std::vector<std::uint16_t> rooms = RoomsFromEnvironment();
+  if (rooms.empty()) return std::nullopt;
+  return rooms.front();
+}
+
+std::vector<std::uint16_t> CPlazaDemoPilot::RoomsFromEnvironment() {
   const char* value = std::getenv("ZENVO_DEMO_ROOM");
-  if (value == nullptr || *value == '\0') return std::nullopt;
-  char* end = nullptr;
-  const long id = std::strtol(value, &end, 10);
-  if (*end != '\0' || id < 1 || id > 65535) return std::nullopt;
-  return static_cast<std::uint16_t>(id);
+  if (value == nullptr || *value == '\0') return {};
+  std::vector<std::uint16_t> rooms;
+  constexpr std::size_t kMaxRooms = 8;
+  for (const char* p = value; rooms.size() < kMaxRooms;) {
+    char* end = nullptr;
+    const long id = std::strtol(p, &end, 10);
+    if (end == p || id < 1 || id > 65535 || (*end != '\0' && *end != ',')) return {};
+    rooms.push_back(static_cast<std::uint16_t>(id));
+    if (*end == '\0') return rooms;
+    p = end + 1;
+  }
+  return {};
 }
 
 CPlazaDemoPilot::CPlazaDemoPilot(std::uint16_t serverId, CPlatformProxy& controller, IPlazaProxySink& frame,
                                  toolkit::CWindowBase& frameWindow)
-    : m_serverId(serverId), m_controller(controller), m_frame(frame), m_frameWindow(frameWindow) {}
+    : m_serverId(serverId), m_controller(controller), m_frame(frame), m_frameWindow(frameWindow) {
+  std::vector<std::uint16_t> rooms = RoomsFromEnvironment();
+  if (!rooms.empty() && rooms.front() == serverId) m_nextRooms.assign(rooms.begin() + 1, rooms.end());
+}
 
 CPlazaDemoPilot::~CPlazaDemoPilot() {
   m_timer.Destroy();
@@ -79,6 +96,27 @@ void CPlazaDemoPilot::Picture(const std::string& name) const {
   if (m_frameWindow.SaveToPng(path)) Say("picture " + path);
 }
 
+bool CPlazaDemoPilot::IsStreamRoom() const {
+  auto* frame = dynamic_cast<CDuiPlazaFrame*>(&m_frameWindow);
+  return frame != nullptr && frame->GetStreamRoom().IsStreamRoom();
+}
+
+bool CPlazaDemoPilot::StreamOpponentShown(const IClientUserItem& me) const {
+  auto* frame = dynamic_cast<CDuiPlazaFrame*>(&m_frameWindow);
+  if (frame == nullptr || me.GetTableId() == kInvalidTable) return false;
+  CRoomTableTiles& tables = frame->GetRoomView().GetTables();
+  for (std::uint16_t chair = 0; chair < tables.GetChairCount(); ++chair) {
+    const toolkit::CControlUI* button = tables.ChairButton(me.GetTableId(), chair);
+    if (chair != me.GetChairId() && button != nullptr && !button->GetBkImage().empty()) return true;
+  }
+  return false;
+}
+
+void CPlazaDemoPilot::Click(const std::string& name) const {
+  if (toolkit::CControlUI* control = m_frameWindow.FindControl<toolkit::CControlUI>(name))
+    m_frameWindow.GetManager().SendNotify(control, toolkit::kNotifyClick);
+}
+
 std::string CPlazaDemoPilot::WalletText() const {
   const auto* wallet = m_frameWindow.FindControl<toolkit::CLabelUI>("LBL_QIANBAO");
   return wallet != nullptr ? wallet->GetText() : std::string();
@@ -113,8 +151,11 @@ void CPlazaDemoPilot::Tick() {
       search.cbFilterPass = 1;
       room->FindFreeSeat(search);
       std::u16string message;
+      auto* frame = dynamic_cast<CDuiPlazaFrame*>(&m_frameWindow);
+      const bool stream = IsStreamRoom() && frame != nullptr;
       if (search.wResultTableID == kInvalidTable ||
-          !room->ClickSeat(search.wResultTableID, search.wResultChairID, message)) {
+          !(stream ? frame->GetStreamRoom().RequestSeat(search.wResultTableID, search.wResultChairID)
+                   : room->ClickSeat(search.wResultTableID, search.wResultChairID, message))) {
         if (m_ticks > kEnterTicks) Fail("no free seat in the room");
         return;
       }
@@ -131,7 +172,7 @@ void CPlazaDemoPilot::Tick() {
         Say("seated; the game client plays on its own");
         m_step = Step::kPlaying;
         m_ticks = 0;
-      } else if (room->GetRequestTable() == kInvalidTable && m_ticks > 2) {
+      } else if (room->GetRequestTable() == kInvalidTable && m_ticks > (IsStreamRoom() ? 10 : 2)) {
         // The seat was refused (taken meanwhile): look for another.
         m_step = Step::kEntering;
         m_ticks = 0;
@@ -141,9 +182,9 @@ void CPlazaDemoPilot::Tick() {
       return;
     case Step::kPlaying:
       if (me == nullptr) return Fail("the room closed during the game");
-      if (!m_seatedPictureTaken && OpponentSeated(*room, *me)) {
+      if (!m_seatedPictureTaken && (IsStreamRoom() ? StreamOpponentShown(*me) : OpponentSeated(*room, *me))) {
         m_seatedPictureTaken = true;
-        Picture("03-RoomSeated");
+        Picture(IsStreamRoom() ? "05-StreamRoomSeated" : "03-RoomSeated");
       }
       if (me->GetUserScore() == m_scoreBefore || me->GetUserStatus() >= kUserStatusPlaying) {
         if (m_ticks > kPlayTicks) Fail("the game did not end in time");
@@ -152,10 +193,15 @@ void CPlazaDemoPilot::Tick() {
       if (++m_settleTicks < kSettleTicks) return;
       if (WalletText() == m_walletBefore) return Fail("the hall still shows the old score " + m_walletBefore);
       Say("the game is over; the hall shows the score " + m_walletBefore + " -> " + WalletText());
-      Picture("04-RoomAfterGame");
+      Picture(IsStreamRoom() ? "06-StreamRoomAfterGame" : "04-RoomAfterGame");
       m_step = Step::kLeaving;
       m_ticks = 0;
-      m_controller.CloseRoomAsk(room);
+      // A stream room is left as the player leaves it: the service hears it first.
+      if (IsStreamRoom()) {
+        Click("BTN_TUICHU");
+      } else {
+        m_controller.CloseRoomAsk(room);
+      }
       return;
     case Step::kLeaving: {
       const auto* pages = m_frameWindow.FindControl<toolkit::CTabLayoutUI>("TAB_SELECTGAME");
@@ -164,6 +210,16 @@ void CPlazaDemoPilot::Tick() {
         return;
       }
       Say("left the room; back at the game list");
+      if (!m_nextRooms.empty()) {
+        // The next room, from the start.
+        m_serverId = m_nextRooms.front();
+        m_nextRooms.erase(m_nextRooms.begin());
+        m_step = Step::kWaitCatalogue;
+        m_ticks = 0;
+        m_settleTicks = 0;
+        m_seatedPictureTaken = false;
+        return;
+      }
       m_step = Step::kDone;
       platform::KillTimer(m_timer.Handle(), kPilotTimer);
       m_controller.ExitHall();

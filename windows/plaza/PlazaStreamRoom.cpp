@@ -41,6 +41,21 @@ void SetNickname(char16_t (&field)[N], const std::string& utf8) {
   field[name.size()] = u'\0';
 }
 
+// The fields both user messages carry under the same names, into a zero-filled record.
+template <typename User>
+UserRecord IdentityOf(const User& user) {
+  UserRecord record{};
+  record.dwUserID = static_cast<std::uint32_t>(user.dwuserid());
+  record.dwGameID = static_cast<std::uint32_t>(user.dwgameid());
+  record.dwGroupID = static_cast<std::uint32_t>(user.dwgroupid());
+  SetNickname(record.szNickName, user.sznickname());
+  record.wFaceID = static_cast<std::uint16_t>(user.wfaceid());
+  record.dwCustomID = static_cast<std::uint32_t>(user.dwcustomid());
+  record.cbGender = static_cast<std::uint8_t>(user.cbgender());
+  record.cbMemberOrder = static_cast<std::uint8_t>(user.cbmemberorder());
+  return record;
+}
+
 template <typename Body>
 bool Parse(Body& body, const void* payload, std::uint32_t length) {
   return stream::ParseStreamBody(body, payload, length);
@@ -66,15 +81,7 @@ std::uint8_t StreamUserStatus(int state) {
 }
 
 UserRecord StreamUserRecord(const proto::GameServerUserInfo& user) {
-  UserRecord record{};
-  record.dwUserID = static_cast<std::uint32_t>(user.dwuserid());
-  record.dwGameID = static_cast<std::uint32_t>(user.dwgameid());
-  record.dwGroupID = static_cast<std::uint32_t>(user.dwgroupid());
-  SetNickname(record.szNickName, user.sznickname());
-  record.wFaceID = static_cast<std::uint16_t>(user.wfaceid());
-  record.dwCustomID = static_cast<std::uint32_t>(user.dwcustomid());
-  record.cbGender = static_cast<std::uint8_t>(user.cbgender());
-  record.cbMemberOrder = static_cast<std::uint8_t>(user.cbmemberorder());
+  UserRecord record = IdentityOf(user);
   record.cbMasterOrder = static_cast<std::uint8_t>(user.cbmasterorder());
   record.wTableID = SeatValue(user.wtableid());
   record.wChairID = SeatValue(user.wchairid());
@@ -93,15 +100,7 @@ UserRecord StreamUserRecord(const proto::GameServerUserInfo& user) {
 }
 
 UserRecord StreamUserRecord(const proto::LoginServerLoginResp& user) {
-  UserRecord record{};
-  record.dwUserID = static_cast<std::uint32_t>(user.dwuserid());
-  record.dwGameID = static_cast<std::uint32_t>(user.dwgameid());
-  record.dwGroupID = static_cast<std::uint32_t>(user.dwgroupid());
-  SetNickname(record.szNickName, user.sznickname());
-  record.wFaceID = static_cast<std::uint16_t>(user.wfaceid());
-  record.dwCustomID = static_cast<std::uint32_t>(user.dwcustomid());
-  record.cbGender = static_cast<std::uint8_t>(user.cbgender());
-  record.cbMemberOrder = static_cast<std::uint8_t>(user.cbmemberorder());
+  UserRecord record = IdentityOf(user);
   record.wTableID = kInvalidTable;
   record.wChairID = kInvalidChair;
   record.cbUserStatus = kUserStatusFree;
