@@ -180,7 +180,9 @@ TEST_F(LandlordAutoplayTest, AutoplayMakesALegalPlayOnItsTurn) {
   const char* folder = std::getenv("ZENVO_SCREENSHOT_DIR");
   const std::string path =
       std::string(folder != nullptr ? folder : zenvo::test::ScratchDirectory().c_str()) + "/landlord.png";
-  TableRecord shown = PlayingTable(Hand("3 4 5 6 7 8 9 9 J Q K K A 2 2"), Hand("10 10"), 1);
+  Cards shownHand = Hand("3 4 5 6 7 8 9 9 J Q K K A 2 2");
+  SortCards(shownHand);  // as the service deals it
+  TableRecord shown = PlayingTable(shownHand, Hand("10 10"), 1);
   shown.cbActions[2] = static_cast<std::uint8_t>(Action::kPass);
   shown.cbBombs = 1;
   std::snprintf(shown.szNames[0], 32, "%s", "李四");
