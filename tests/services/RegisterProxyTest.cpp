@@ -13,106 +13,14 @@
 #include "shell/GlobalUserInfo.h"
 #include "shell/KQEncrypt.h"
 #include "shell/ParameterGlobal.h"
-#include "tests/services/LogonTestSupport.h"
+#include "tests/services/RegisterTestSupport.h"
 
 using namespace zenvo;
 using namespace zenvo::test;
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-template <typename T>
-Bytes BytesOf(const T& record) {
-  const auto* p = reinterpret_cast<const std::uint8_t*>(&record);
-  return Bytes(p, p + sizeof record);
-}
-
-Bytes Result(std::int32_t value) {
-  Bytes b(4);
-  std::memcpy(b.data(), &value, 4);
-  return b;
-}
-
-std::u16string TextAt(const Bytes& payload, std::size_t offset, std::size_t chars) {
-  std::u16string text;
-  for (std::size_t i = 0; i < chars; ++i) {
-    char16_t c = 0;
-    std::memcpy(&c, payload.data() + offset + 2 * i, 2);
-    if (c == 0) break;
-    text.push_back(c);
-  }
-  return text;
-}
-
-// The stand-in: taken accounts and nicknames answer 1, others 0; a registration is answered
-// by `registerReply` (success with user 77, or a refusal).
-struct AvailabilityServer {
-  std::unique_ptr<devserver::PacketServer> server;
-  std::vector<ReceivedCommand> received;
-  std::set<std::u16string> takenAccounts{u"taken01"}, takenNicknames{u"已注册的"};
-  bool closeOnLink = false;
-  bool answerAccountOnNickname = false;  // sub 5 is also answered with a 104
-  bool refuseRegistration = false;
-
-  AvailabilityServer() {
-    server = std::make_unique<devserver::PacketServer>(devserver::PacketServerOptions{.keepAliveMs = 0});
-    auto handler = std::make_shared<devserver::FunctionHandler>();
-    handler->linked = [this](devserver::PacketConnection& c) {
-      if (closeOnLink) c.Close();
-    };
-    handler->command = [this](devserver::PacketConnection& c, PacketCommand cmd, std::span<const std::uint8_t> p) {
-      received.push_back({cmd, Bytes(p.begin(), p.end())});
-      if (cmd.mainCommand != 1) return true;
-      const Bytes payload(p.begin(), p.end());
-      if (cmd.subCommand == 4 && p.size() == 64) {
-        c.SendPacket(1, 104, Result(takenAccounts.count(TextAt(payload, 0, 32)) ? 1 : 0));
-      } else if (cmd.subCommand == 5 && p.size() == 64) {
-        if (answerAccountOnNickname) c.SendPacket(1, 104, Result(0));
-        c.SendPacket(1, 105, Result(takenNicknames.count(TextAt(payload, 0, 32)) ? 1 : 0));
-      } else if (cmd.subCommand == 3) {
-        Register(c, payload);
-      }
-      return true;
-    };
-    server->AddHandler(handler);
-    EXPECT_TRUE(server->Listen());
-  }
-
-  void Register(devserver::PacketConnection& c, const Bytes& payload) {
-    if (refuseRegistration) {
-      Bytes failure = Result(5);
-      for (char16_t ch : std::u16string(u"此账号已被注册")) {
-        failure.push_back(static_cast<std::uint8_t>(ch));
-        failure.push_back(static_cast<std::uint8_t>(ch >> 8));
-      }
-      failure.insert(failure.end(), {0, 0});
-      c.SendPacket(1, 101, failure);
-      return;
-    }
-    tagLogonSuccess success{};
-    success.dwUserID = 77;
-    success.dwGameID = 0;
-    success.cbGender = payload.size() > 204 ? payload[204] : 0;
-    std::memcpy(success.szAccounts, payload.data() + 206, 64);
-    std::memcpy(success.szNickName, payload.data() + 270, 64);
-    c.SendPacket(1, 100, BytesOf(success));
-    tagLogonFinish finish{};
-    c.SendPacket(1, 102, BytesOf(finish));
-    c.SendPacket(3, 505, Bytes(8 + 200, 0));
-  }
-
-  int Count(std::uint16_t main, std::uint16_t sub) const {
-    return static_cast<int>(std::count_if(received.begin(), received.end(), [&](const ReceivedCommand& r) {
-      return r.command.mainCommand == main && r.command.subCommand == sub;
-    }));
-  }
-  const ReceivedCommand* Find(std::uint16_t main, std::uint16_t sub) const {
-    for (const auto& r : received)
-      if (r.command.mainCommand == main && r.command.subCommand == sub) return &r;
-    return nullptr;
-  }
-};
+using namespace zenvo::test::registration;
 
 class RecordingRegisterSink : public IUserRegisterSink {
  public:
@@ -129,14 +37,14 @@ class RegisterProxyTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ForgetAccounts();
-    m_server = std::make_unique<AvailabilityServer>();
+    m_server = std::make_unique<AccountServer>();
     ProgramDirectoryFor(m_server->server->Port());
     ASSERT_TRUE(m_config.Load());
     m_proxy.SetRegisterSink(&m_sink);
   }
 
   CPlatformConfig m_config;
-  std::unique_ptr<AvailabilityServer> m_server;
+  std::unique_ptr<AccountServer> m_server;
   CRegisterProxy m_proxy;
   RecordingRegisterSink m_sink;
 };
@@ -294,12 +202,12 @@ TEST_F(RegisterLogonTest, SuccessRaisesEventSixWithZeroAndSavesWithoutRememberOr
   EXPECT_EQ(m_recorder.events.front(), (std::pair<std::uint16_t, platform::LParam>{kEventRegisterResult, 0}));
   EXPECT_TRUE(m_logonSink.Has("success"));
   EXPECT_TRUE(m_logonSink.Has("finish"));
-  EXPECT_EQ(m_user.userId, 77u);
+  EXPECT_EQ(m_user.userId, 501u);
   EXPECT_FALSE(m_parameters.rememberPassword);
   EXPECT_FALSE(m_parameters.autoLogon);
   CKQRegKey info;
   ASSERT_TRUE(info.OpenItem(u"UserInfo", false));
-  CKQRegKey key = info.OpenSubKey(UserKeyName(77));
+  CKQRegKey key = info.OpenSubKey(UserKeyName(501));
   std::u16string text = u"x";
   key.ReadString(u"UserPassword", text, 1025);
   EXPECT_EQ(text, u"");
@@ -309,7 +217,7 @@ TEST_F(RegisterLogonTest, SuccessRaisesEventSixWithZeroAndSavesWithoutRememberOr
 }
 
 TEST_F(RegisterLogonTest, RefusalRaisesEventSixWithTheMessageAndNoLogonFailure) {
-  m_server->refuseRegistration = true;
+  m_server->takenAccounts.insert(u"newplayer");
   std::u16string shown;
   std::int32_t code = 0;
   platform::MessageWindow window;

@@ -16,7 +16,7 @@
 #include "shell/KQEncrypt.h"
 #include "shell/ParameterGlobal.h"
 #include "tests/windows/LauncherTestSupport.h"
-#include "tests/windows/RegisterTestSupport.h"
+#include "tests/windows/RegisterWindowSupport.h"
 #include "tests/windows/WindowChecks.h"
 #include "toolkit/Button.h"
 #include "toolkit/Combo.h"

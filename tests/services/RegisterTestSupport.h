@@ -1,24 +1,19 @@
-// What the registration tests share: a stand-in login server answering the availability checks,
-// the registration and the two security requests from small tables, and a watcher that acts on
-// a window (a message box, a dialog run modally) as soon as it is open.
+// What the registration tests share: a stand-in login server that answers the availability
+// checks, the registration and the two security requests from small tables, and the byte
+// helpers of their records.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "devserver/PacketServer.h"
-#include "platform/Desktop.h"
-#include "platform/MessageLoop.h"
-#include "platform/MessageWindow.h"
 #include "services/LogonRecords.h"
 #include "tests/services/LogonTestSupport.h"
-#include "toolkit/Window.h"
 
 namespace zenvo::test::registration {
 
@@ -53,14 +48,20 @@ struct AccountServer {
   std::set<std::u16string> takenAccounts{u"taken01"}, takenNicknames{u"已注册的"};
   std::uint16_t securityReply = 900;
   std::u16string securityText = u"操作成功";
+  bool closeOnLink = false;              // every connection is closed as soon as it is linked
+  bool answerAccountOnNickname = false;  // sub 5 is also answered with a 104
 
   AccountServer() {
     server = std::make_unique<devserver::PacketServer>(devserver::PacketServerOptions{.keepAliveMs = 0});
     auto handler = std::make_shared<devserver::FunctionHandler>();
+    handler->linked = [this](devserver::PacketConnection& c) {
+      if (closeOnLink) c.Close();
+    };
     handler->command = [this](devserver::PacketConnection& c, PacketCommand cmd, std::span<const std::uint8_t> p) {
       const Bytes payload(p.begin(), p.end());
       received.push_back({cmd, payload});
       if (cmd.mainCommand == 1 && (cmd.subCommand == 4 || cmd.subCommand == 5)) {
+        if (cmd.subCommand == 5 && answerAccountOnNickname) c.SendPacket(1, 104, CodeAndText(0, u""));
         const auto& taken = cmd.subCommand == 4 ? takenAccounts : takenNicknames;
         c.SendPacket(1, cmd.subCommand == 4 ? 104 : 105, CodeAndText(taken.count(TextAt(payload, 0, 32)) ? 1 : 0, u""));
       } else if (cmd.mainCommand == 1 && cmd.subCommand == 3 && payload.size() == sizeof(tagRegisterAccounts)) {
@@ -96,50 +97,6 @@ struct AccountServer {
     for (const auto& r : received) n += r.command.mainCommand == main && r.command.subCommand == sub;
     return n;
   }
-};
-
-// Runs `action` on the first window of `className` once it is open (also inside a modal loop
-// that opened it), then stops watching.
-class WhenOpen {
- public:
-  WhenOpen(std::string className, std::function<void(toolkit::CWindowBase&)> action)
-      : m_className(std::move(className)), m_action(std::move(action)) {
-    m_window.Create("ZenvoTestWhenOpen", "", [this](std::uint32_t message, platform::WParam, platform::LParam) {
-      if (message != kPoll || done) return platform::LResult{0};
-      const platform::WindowHandle handle = platform::FindWindow(m_className);
-      toolkit::CWindowBase* window = handle != 0 ? toolkit::CWindowBase::FromHandle(handle) : nullptr;
-      if (window != nullptr && window->IsWindowVisible()) {
-        done = true;
-        m_action(*window);
-      } else {
-        platform::PostMessage(m_window.Handle(), kPoll, 0, 0);
-      }
-      return platform::LResult{0};
-    });
-    platform::PostMessage(m_window.Handle(), kPoll, 0, 0);
-  }
-  bool done = false;
-
- private:
-  static constexpr std::uint32_t kPoll = platform::kWmUser + 7;
-  std::string m_className;
-  std::function<void(toolkit::CWindowBase&)> m_action;
-  platform::MessageWindow m_window;
-};
-
-// Answers the next message box and keeps its text.
-class MessageBoxAnswer {
- public:
-  MessageBoxAnswer()
-      : m_watch("FrmMessageBoxWnd", [this](toolkit::CWindowBase& box) {
-          if (toolkit::CControlUI* content = box.FindControl<toolkit::CControlUI>("TXT_CONTENT"))
-            text = content->GetText();
-          box.Close(0);
-        }) {}
-  std::string text;
-
- private:
-  WhenOpen m_watch;
 };
 
 }  // namespace zenvo::test::registration
