@@ -13,6 +13,7 @@
 #include "platform/Files.h"
 #include "platform/TextCodec.h"
 #include "shell/GlobalUserInfo.h"
+#include "shell/HallCommandLine.h"
 #include "shell/KQEncrypt.h"
 #include "shell/ParameterGlobal.h"
 #include "tests/windows/LauncherTestSupport.h"
@@ -609,6 +610,40 @@ TEST_F(RegisterWndTest, TheLauncherOpensEachDialog) {
   launcher.FindControl<CEditUI>("TXT_NAME")->SetText("lisi01");
   for (const OpenCase& c : kLauncherOpens) ExpectOpens(launcher, c, "lisi01");
   EXPECT_TRUE(launcher.IsWindow());
+}
+
+// The whole way from the launcher: 注册 opens the registration window over it, the new account
+// is registered and handed to the (stand-in) hall on its command line with the password
+// scrambled, the launcher window closes and the launcher ends.
+TEST_F(RegisterWndTest, RegistrationFromTheLauncherStartsTheHallWithTheNewAccount) {
+  launcher::InstallStandInHall(m_program);
+  CMainDlg launcher;
+  ASSERT_TRUE(launcher.Create(0, kLauncherCaption, kLauncherStyle, 0, 0, 0, kLauncherWidth, kLauncherHeight))
+      << launcher.LastError();
+  launcher.ShowWindow(true);
+  WhenOpen fill(kRegisterWindowClass, [](toolkit::CWindowBase& window) {
+    for (const auto& [name, text] : {std::pair<const char*, const char*>{"account", "newplayer"},
+                                     {"nickname", "新来的玩家"},
+                                     {"password", "secret-1"},
+                                     {"password2", "secret-1"}}) {
+      window.FindControl<CEditUI>(name)->SetText(text);
+    }
+    window.FindControl<CEditUI>("code")->SetText(window.FindControl<toolkit::CVerifyUI>("VF_CODE")->GetCode());
+    window.GetManager().SendNotify(window.FindControl<CControlUI>("BTN_OK"), toolkit::kNotifyClick);
+  });
+  launcher.GetManager().SendNotify(launcher.FindControl<CControlUI>("BTN_ZHUCE"), toolkit::kNotifyClick);
+  ASSERT_TRUE(fill.done);
+  const std::string started = launcher::HallStarted(m_program);
+  ASSERT_FALSE(started.empty());
+  const std::optional<HallCommandLine> line = ParseHallCommandLine(started.substr(started.find('\n') + 1));
+  ASSERT_TRUE(line.has_value()) << started;
+  EXPECT_EQ(line->account, std::optional<std::string>("newplayer"));
+  EXPECT_EQ(UnscrambleHandOverPassword(line->scrambledPassword), u"secret-1");
+  EXPECT_EQ(started.find("secret-1"), std::string::npos);  // never in the clear
+  EXPECT_FALSE(line->remember);
+  EXPECT_FALSE(line->automatic);
+  EXPECT_FALSE(launcher.IsWindow());
+  EXPECT_EQ(TakeQuit(), 0);
 }
 
 }  // namespace
