@@ -630,13 +630,10 @@ TEST_F(PlazaRoomViewTest, RoomsThatCannotBeEnteredSaySo) {
     std::uintptr_t tag;
     const char* shown;
   };
-  CServerListData& catalogue = m_stage.proxy->GetServerListData();
-  const auto stream = reinterpret_cast<std::uintptr_t>(catalogue.FindGameServer(kStreamServerId));
+  // (A stream room is entered through the frame's stream room: PlazaStreamRoomTest.)
   const std::vector<Case> cases = {
-      {"bt_enterroom", stream, "message 视频游戏房间暂未开放，敬请期待！"},
       {"bt_enterroom", 0, "modal 房间没有找到"},
       {"BTN_GOROOM", 0x1234, "modal 房间没有找到"},
-      {"RoomSetBT", stream, "message 视频游戏房间暂未开放，敬请期待！"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.button) + " " + c.shown);
