@@ -578,12 +578,11 @@ TEST_F(PlazaRoomViewTest, TheUserMenuShowsTheCardOverItsShadowAndClosesOnEscape)
   QTest::keyClick(gift->GetWidget(), Qt::Key_Escape);
   EXPECT_TRUE(platform::PumpUntil([] { return CMenuWnd::Find() == nullptr; }, 3000));
 
-  // The gift asks the frame (the gift window comes later), then the menu closes.
+  // The gift asks the frame for the gift window (AccountFrameTest), then the menu closes.
   row->SendNotify(kNotifyMenu, row->GetPos().left + 20, row->GetPos().top + 10);
   ASSERT_NE(CMenuWnd::Find(), nullptr);
   ASSERT_TRUE(CMenuWnd::Find()->FindControl<CButtonUI>("BTN_ZENGSONG")->Activate());
-  EXPECT_TRUE(platform::PumpUntil([&] { return !Calls("message 赠送").empty(); }, 3000));
-  EXPECT_EQ(m_frame.GetRoomView().GetGiftNickname(), u"乙");
+  EXPECT_TRUE(platform::PumpUntil([&] { return m_frame.GetRoomView().GetGiftNickname() == u"乙"; }, 3000));
   EXPECT_TRUE(platform::PumpUntil([] { return CMenuWnd::Find() == nullptr; }, 3000));
 }
 
@@ -646,14 +645,6 @@ TEST_F(PlazaRoomViewTest, RoomsThatCannotBeEnteredSaySo) {
     EXPECT_EQ(m_dialogs.calls, std::vector<std::string>{c.shown});
     EXPECT_EQ(m_stage.proxy->GetEnteringRoom(), nullptr);
     EXPECT_EQ(m_frame.GetCurrentRoom(), nullptr);
-  }
-  // The account buttons whose windows come later say so.
-  for (const char* name : {"BTN_BD", "BTN_JB", "BTN_DUIHUAN"}) {
-    m_dialogs.calls.clear();
-    m_frame.FindControl<CButtonUI>(name)->SetVisible(true);
-    Click(name);
-    ASSERT_EQ(m_dialogs.calls.size(), 1u) << name;
-    EXPECT_NE(m_dialogs.calls[0].find("暂未开放，敬请期待！"), std::string::npos) << name;
   }
 }
 
