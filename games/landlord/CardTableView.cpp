@@ -106,7 +106,8 @@ std::vector<QRect> RowRects(QPoint centre, int count, int width, int height, int
   if (count <= 0) return rects;
   const int total = width + step * (count - 1);
   int left = centre.x() - total / 2;
-  for (int i = 0; i < count; ++i, left += step) rects.emplace_back(left, centre.y() - height / 2, width, height);
+  for (int i = 0; i < count; ++i, left += step)
+    rects.emplace_back(left, centre.y() - height / 2, width, height);
   return rects;
 }
 
@@ -242,13 +243,17 @@ void CardTableView::paintEvent(QPaintEvent*) {
     const auto rects = RowRects(bottomCentre, kBottomSize, kSmallCardWidth, kSmallCardHeight, 50);
     for (int i = 0; i < kBottomSize; ++i) DrawCardFace(p, rects[i], t.cbBottom[i], false);
   } else if (phase != Phase::kWaiting) {
-    for (const QRect& r : RowRects(bottomCentre, kBottomSize, kSmallCardWidth, kSmallCardHeight, 50)) DrawCardBack(p, r);
+    for (const QRect& r : RowRects(bottomCentre, kBottomSize, kSmallCardWidth, kSmallCardHeight, 50))
+      DrawCardBack(p, r);
   }
   if (phase != Phase::kWaiting) {
     const int multiple = std::max<int>(1, t.cbBid) * (1 << std::min<int>(t.cbBombs, 14));
     DrawBadge(p, QRect(bottomCentre.x() - 130, bottomCentre.y() + 40, 260, 26),
               QStringLiteral("底分 %1   叫分 %2   炸弹 %3   倍数 %4")
-                  .arg(t.lBaseScore).arg(t.cbBid).arg(t.cbBombs).arg(multiple),
+                  .arg(t.lBaseScore)
+                  .arg(t.cbBid)
+                  .arg(t.cbBombs)
+                  .arg(multiple),
               kGold, 13);
   }
 
@@ -272,12 +277,15 @@ void CardTableView::paintEvent(QPaintEvent*) {
     p.setFont(font);
     p.setPen(landlord ? QColor(90, 30, 6) : QColor(20, 36, 60));
     p.drawText(QRect(c.x() - 32, c.y() - 32, 64, 64), Qt::AlignCenter,
-               t.cbLandlord == kNoPlayer ? QStringLiteral("?") : landlord ? QStringLiteral("地") : QStringLiteral("农"));
+               t.cbLandlord == kNoPlayer ? QStringLiteral("?")
+               : landlord                ? QStringLiteral("地")
+                                         : QStringLiteral("农"));
     QString name = QString::fromUtf8(t.szNames[chair]);
     if (name.isEmpty()) name = QStringLiteral("空座");
     DrawBadge(p, QRect(c.x() - 56, c.y() + 38, 112, 24), name, kCream, 14);
     if (t.cbLandlord != kNoPlayer)
-      DrawBadge(p, QRect(c.x() - 30, c.y() - 62, 60, 22), landlord ? QStringLiteral("地主") : QStringLiteral("农民"),
+      DrawBadge(p, QRect(c.x() - 30, c.y() - 62, 60, 22),
+                landlord ? QStringLiteral("地主") : QStringLiteral("农民"),
                 landlord ? QColor(255, 206, 84) : QColor(170, 214, 255), 13);
     if (turn) {
       const QRect clock(c.x() + 30, c.y() - 54, 44, 44);
@@ -299,7 +307,7 @@ void CardTableView::paintEvent(QPaintEvent*) {
     }
 
     // What the seat did last in this round.
-    const QPoint shown = seat == 0 ? QPoint(felt.center().x(), felt.bottom() - kBigCardHeight - 100)
+    const QPoint shown = seat == 0   ? QPoint(felt.center().x(), felt.bottom() - kBigCardHeight - 100)
                          : seat == 1 ? QPoint(felt.right() - 260, felt.top() + 210)
                                      : QPoint(felt.left() + 260, felt.top() + 210);
     const auto action = static_cast<Action>(t.cbActions[chair]);
@@ -308,7 +316,8 @@ void CardTableView::paintEvent(QPaintEvent*) {
     } else if (action == Action::kPass) {
       DrawBadge(p, QRect(shown.x() - 40, shown.y() - 16, 80, 32), QStringLiteral("不出"), kCream, 17);
     } else if (action == Action::kBid) {
-      const QString bid = t.cbBids[chair] == 0 ? QStringLiteral("不叫") : QStringLiteral("%1分").arg(t.cbBids[chair]);
+      const QString bid =
+          t.cbBids[chair] == 0 ? QStringLiteral("不叫") : QStringLiteral("%1分").arg(t.cbBids[chair]);
       DrawBadge(p, QRect(shown.x() - 40, shown.y() - 16, 80, 32), bid, QColor(255, 214, 90), 17);
     }
   }
@@ -337,10 +346,12 @@ void CardTableView::paintEvent(QPaintEvent*) {
       p.setFont(font);
       p.setPen(kCream);
       const QString role = chair == t.cbLandlord ? QStringLiteral("地主") : QStringLiteral("农民");
-      p.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(t.szNames[chair]) + QStringLiteral("（") + role + QStringLiteral("）"));
+      p.drawText(row, Qt::AlignLeft | Qt::AlignVCenter,
+                 QString::fromUtf8(t.szNames[chair]) + QStringLiteral("（") + role + QStringLiteral("）"));
       const qint64 change = t.lChanges[chair];
       p.setPen(change >= 0 ? QColor(255, 206, 84) : QColor(140, 200, 255));
-      p.drawText(row, Qt::AlignRight | Qt::AlignVCenter, (change > 0 ? QStringLiteral("+") : QString()) + QString::number(change));
+      p.drawText(row, Qt::AlignRight | Qt::AlignVCenter,
+                 (change > 0 ? QStringLiteral("+") : QString()) + QString::number(change));
     }
   }
 }

@@ -153,7 +153,8 @@ LandlordWindow::LandlordWindow(ClientOptions options, Sender sender, QWidget* pa
   connect(&m_tick, &QTimer::timeout, this, [this] {
     const int seconds = m_table->SecondsLeft();
     m_clock->setText(MyTurn() || (m_table->Table() && m_table->Table()->cbTurn != kNoPlayer)
-                         ? QStringLiteral("%1 秒").arg(seconds) : QString());
+                         ? QStringLiteral("%1 秒").arg(seconds)
+                         : QString());
     m_table->update();
   });
   m_tick.start();
@@ -196,7 +197,8 @@ void LandlordWindow::ShowTable(const TableRecord& table) {
   m_table->ShowTable(table);
   m_note->clear();
   const auto phase = static_cast<Phase>(table.cbPhase);
-  const QString turnName = table.cbTurn < kPlayers ? QString::fromUtf8(table.szNames[table.cbTurn]) : QString();
+  const QString turnName =
+      table.cbTurn < kPlayers ? QString::fromUtf8(table.szNames[table.cbTurn]) : QString();
   if (phase == Phase::kBidding) {
     m_turn->setText(MyTurn() ? QStringLiteral("轮到您叫分") : QStringLiteral("等待 %1 叫分").arg(turnName));
   } else if (phase == Phase::kPlaying) {
@@ -206,7 +208,8 @@ void LandlordWindow::ShowTable(const TableRecord& table) {
     const bool iWon = (table.cbMyChair == table.cbLandlord) == landlordWon;
     m_turn->setText(iWon ? QStringLiteral("恭喜，您赢了！") : QStringLiteral("很遗憾，您输了"));
     const qint64 change = table.lChanges[table.cbMyChair];
-    m_score->setText(QStringLiteral("本局积分 %1%2").arg(change > 0 ? QStringLiteral("+") : QString()).arg(change));
+    m_score->setText(
+        QStringLiteral("本局积分 %1%2").arg(change > 0 ? QStringLiteral("+") : QString()).arg(change));
   } else {
     m_turn->setText(QStringLiteral("正在等待牌局开始"));
   }
@@ -231,7 +234,8 @@ void LandlordWindow::UpdateControls() {
   const bool bidding = MyTurn() && table->cbPhase == static_cast<std::uint8_t>(Phase::kBidding);
   const bool playing = MyTurn() && table->cbPhase == static_cast<std::uint8_t>(Phase::kPlaying);
   m_bidButtons->setVisible(bidding);
-  m_playButtons->setVisible(playing || (table && table->cbPhase == static_cast<std::uint8_t>(Phase::kPlaying)));
+  m_playButtons->setVisible(playing ||
+                            (table && table->cbPhase == static_cast<std::uint8_t>(Phase::kPlaying)));
   m_again->setVisible(table && table->cbPhase == static_cast<std::uint8_t>(Phase::kEnded));
   m_again->setEnabled(true);
   if (bidding) {
@@ -278,7 +282,8 @@ Cards LandlordWindow::Suggestion() const {
     if (opponent) fewest = std::min<int>(fewest, table->cbCounts[other]);
   }
   const bool partner = lastChair != kNoPlayer && me != table->cbLandlord && lastChair != table->cbLandlord;
-  return ChoosePlay(PlayContext{Cards(table->cbHand, table->cbHand + table->cbHandCount), last, partner, fewest});
+  return ChoosePlay(
+      PlayContext{Cards(table->cbHand, table->cbHand + table->cbHandCount), last, partner, fewest});
 }
 
 void LandlordWindow::Hint() {
@@ -307,8 +312,9 @@ void LandlordWindow::AutoAct() {
 
 void LandlordWindow::Snapshot(const char* name) {
   if (m_options.snapshotDir.empty()) return;
-  const QString path = QDir(QString::fromStdString(m_options.snapshotDir))
-                           .filePath(QStringLiteral("ZenvoStreamLandlord-%1.png").arg(QString::fromLatin1(name)));
+  const QString path =
+      QDir(QString::fromStdString(m_options.snapshotDir))
+          .filePath(QStringLiteral("ZenvoStreamLandlord-%1.png").arg(QString::fromLatin1(name)));
   grab().save(path);
 }
 

@@ -22,8 +22,8 @@ namespace zenvo::games::landlord {
 struct ClientOptions {
   bool autoplay = false;
   int autoplayDelayMs = 300;
-  int autoplayHands = 1;     // hands to play before it stops getting ready
-  std::string snapshotDir;   // pictures of the window go here when set
+  int autoplayHands = 1;    // hands to play before it stops getting ready
+  std::string snapshotDir;  // pictures of the window go here when set
 
   // ZENVO_GAME_AUTOPLAY, ZENVO_GAME_AUTOPLAY_DELAY_MS, ZENVO_GAME_AUTOPLAY_GAMES, ZENVO_SNAPSHOT_DIR.
   static ClientOptions FromEnvironment();

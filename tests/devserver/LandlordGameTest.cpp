@@ -61,8 +61,13 @@ class RecordingEvents : public RoomEvents {
 class LandlordGameTest : public ::testing::Test {
  protected:
   LandlordGameTest()
-      : room(WorldRoom{.id = 15, .kind = kLandlordKind, .name = "视频斗地主", .tables = 2, .bots = 2,
-                       .botJoinSeconds = 0, .winScore = 20},
+      : room(WorldRoom{.id = 15,
+                       .kind = kLandlordKind,
+                       .name = "视频斗地主",
+                       .tables = 2,
+                       .bots = 2,
+                       .botJoinSeconds = 0,
+                       .winScore = 20},
              events, Factory()) {
     RoomUser player;
     player.userId = kPlayer;
@@ -104,7 +109,8 @@ class LandlordGameTest : public ::testing::Test {
   // Sits the player down alone, waits for the bots and says ready: the hand is dealt.
   LandlordGame& SitAndStart() {
     EXPECT_TRUE(room.SitDown(kPlayer, 0, 0, {}).Granted());
-    EXPECT_TRUE(platform::PumpUntil([&] { return room.SeatedCount(0) == 3; }, 5000)) << "the bots did not join";
+    EXPECT_TRUE(platform::PumpUntil([&] { return room.SeatedCount(0) == 3; }, 5000))
+        << "the bots did not join";
     Send(msg::kReady);
     LandlordGame& game = *games.at(0);
     EXPECT_TRUE(game.Running());
@@ -189,7 +195,7 @@ TEST_F(LandlordGameTest, ACheatingClientsPlaysAreRefusedAndChangeNothing) {
   SendRecord(msg::kPlay, MakePlay(notHeld));
   SendRecord(msg::kPlay, MakePlay(mixed));
   SendRecord(msg::kPlay, MakePlay(Cards{before.back(), before.back()}));  // one card twice
-  Send(msg::kPlay, Bytes{1, 2, 3});                                      // not a play record
+  Send(msg::kPlay, Bytes{1, 2, 3});                                       // not a play record
   PlayRecord bogus = MakePlay(Cards{before.back()});
   bogus.cbCards[0] = 200;  // no such card
   SendRecord(msg::kPlay, bogus);
@@ -203,10 +209,10 @@ TEST_F(LandlordGameTest, ACheatingClientsPlaysAreRefusedAndChangeNothing) {
   ASSERT_NE(game.Table().Turn(), 0);
   SendRecord(msg::kPlay, MakePlay(Cards{game.Table().Hand(0).back()}));
 
-  EXPECT_EQ(events.Refusals(kPlayer),
-            (std::vector<Refusal>{Refusal::kNotPlaying, Refusal::kNotHeld, Refusal::kNotACombination,
-                                  Refusal::kNotHeld, Refusal::kNotHeld, Refusal::kNotHeld,
-                                  Refusal::kNotYourTurn}));
+  EXPECT_EQ(
+      events.Refusals(kPlayer),
+      (std::vector<Refusal>{Refusal::kNotPlaying, Refusal::kNotHeld, Refusal::kNotACombination,
+                            Refusal::kNotHeld, Refusal::kNotHeld, Refusal::kNotHeld, Refusal::kNotYourTurn}));
   EXPECT_EQ(game.RefusedCount(), 7u);
   EXPECT_TRUE(game.Running());
 }
@@ -218,8 +224,13 @@ TEST_F(LandlordGameTest, APlayerWhoseTimeRunsOutIsPlayedFor) {
   settings.botDelayMs = 0;
   settings.botJoinSeconds = 0;
   LandlordGame* game = nullptr;
-  GameRoom quick(WorldRoom{.id = 15, .kind = kLandlordKind, .name = "视频斗地主", .tables = 1, .bots = 2,
-                           .botJoinSeconds = 0, .winScore = 20},
+  GameRoom quick(WorldRoom{.id = 15,
+                           .kind = kLandlordKind,
+                           .name = "视频斗地主",
+                           .tables = 1,
+                           .bots = 2,
+                           .botJoinSeconds = 0,
+                           .winScore = 20},
                  events, [&](TableGameHost& host, std::uint16_t table) {
                    auto made = LandlordGame::Factory(settings, {})(host, table);
                    game = static_cast<LandlordGame*>(made.get());

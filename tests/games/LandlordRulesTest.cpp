@@ -96,9 +96,7 @@ class LandlordTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::array<Cards, kPlayers> hands{
-        Hand("3 3 4 4 5 5 6 6 7 7 8 8 9 9 10 10 J"),
-        Hand("3 3 4 4 5 5 6 6 7 7 8 8 9 9 10 10 J"),
-        {}};
+        Hand("3 3 4 4 5 5 6 6 7 7 8 8 9 9 10 10 J"), Hand("3 3 4 4 5 5 6 6 7 7 8 8 9 9 10 10 J"), {}};
     // Chair 1 takes the other two suits of the same ranks.
     for (Card& card : hands[1]) card = static_cast<Card>(card + 2);
     Cards rest;

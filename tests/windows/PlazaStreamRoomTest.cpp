@@ -101,10 +101,10 @@ TEST(StreamUserRecordTest, ServiceUsersBecomeRoomUsers) {
     EXPECT_EQ(+windows::StreamUserRecord(user).wTableID, expected) << table;
   }
   const std::pair<proto::userInfoState, std::uint8_t> kStates[] = {{proto::USERFREE, kUserStatusFree},
-                                                                    {proto::USERPLAYING, kUserStatusPlaying},
-                                                                    {proto::USERSITDOWN, kUserStatusSit},
-                                                                    {proto::USERREADY, kUserStatusReady},
-                                                                    {proto::USERLOOKUP, kUserStatusLookOn}};
+                                                                   {proto::USERPLAYING, kUserStatusPlaying},
+                                                                   {proto::USERSITDOWN, kUserStatusSit},
+                                                                   {proto::USERREADY, kUserStatusReady},
+                                                                   {proto::USERLOOKUP, kUserStatusLookOn}};
   for (const auto& [state, status] : kStates) {
     user.set_cbuserstatus(state);
     EXPECT_EQ(+windows::StreamUserRecord(user).cbUserStatus, status) << state;
@@ -149,8 +149,8 @@ class PlazaStreamRoomTest : public ::testing::Test {
     config.webBase = "http://127.0.0.1:6580";
     ASSERT_TRUE(devserver::WriteClientConfig(m_dir, config));
     ASSERT_TRUE(m_config.Load());
-    for (const auto& [from, to] : {std::pair{"ZenvoStreamLandlord", "ZenvoStreamLandlord.exe"},
-                                   {"libConduix.so", "libConduix.so"}}) {
+    for (const auto& [from, to] :
+         {std::pair{"ZenvoStreamLandlord", "ZenvoStreamLandlord.exe"}, {"libConduix.so", "libConduix.so"}}) {
       std::filesystem::copy_file(ProgramBinDirectory() + "/" + from, m_dir + "/" + to,
                                  std::filesystem::copy_options::overwrite_existing);
     }
@@ -194,14 +194,16 @@ class PlazaStreamRoomTest : public ::testing::Test {
     return static_cast<int>(std::count(m_dialogs.calls.begin(), m_dialogs.calls.end(), "message " + text));
   }
   int AllMessages() const {
-    return static_cast<int>(std::count_if(m_dialogs.calls.begin(), m_dialogs.calls.end(),
-                                          [](const std::string& call) { return call.rfind("message ", 0) == 0; }));
+    return static_cast<int>(
+        std::count_if(m_dialogs.calls.begin(), m_dialogs.calls.end(),
+                      [](const std::string& call) { return call.rfind("message ", 0) == 0; }));
   }
 
   void SignIn() {
     ASSERT_TRUE(m_proxy->GetMissionLogon().LogonByAccount(u"zhangsan", u"zs123456", false, false));
     ASSERT_TRUE(platform::PumpUntil(
-        [&] { return m_logon.Has("finish") && m_proxy->GetServerListData().GetGameServerCount() == 16; }, 5000));
+        [&] { return m_logon.Has("finish") && m_proxy->GetServerListData().GetGameServerCount() == 16; },
+        5000));
   }
 
   // Signs in and enters 视频斗地主; the room shows with its users.
@@ -223,7 +225,8 @@ class PlazaStreamRoomTest : public ::testing::Test {
 
   // A record as the service would send it, dispatched at once.
   void Deliver(std::uint16_t type, const std::string& bytes) {
-    ASSERT_TRUE(Stream().GetDispatcher().PostRecord(type, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+    ASSERT_TRUE(
+        Stream().GetDispatcher().PostRecord(type, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
     Stream().Tick();
   }
 
@@ -272,7 +275,8 @@ TEST_F(PlazaStreamRoomTest, EnterSitPlayAHandAndLeave) {
       << "the game client did not announce itself";
   const bool fullTable = platform::PumpUntil(
       [&] {
-        return !tables.ChairButton(0, 1)->GetBkImage().empty() && !tables.ChairButton(0, 2)->GetBkImage().empty() &&
+        return !tables.ChairButton(0, 1)->GetBkImage().empty() &&
+               !tables.ChairButton(0, 2)->GetBkImage().empty() &&
                !tables.ChairButton(0, 0)->GetBkImage().empty();
       },
       10000);
@@ -287,7 +291,6 @@ TEST_F(PlazaStreamRoomTest, EnterSitPlayAHandAndLeave) {
   const devserver::RoomUser* served = m_service->FindRoom(kLandlordRoom)->FindUser(kZhangsan);
   ASSERT_NE(served, nullptr);
   EXPECT_EQ(served->score.lScore, CGlobalUserInfo::Instance()->score);
-
 
   // Leaving: the service hears it, the game client ends, the game list shows again.
   m_frame.GetManager().SendNotify(m_frame.FindControl<CControlUI>("BTN_TUICHU"), kNotifyClick);
@@ -333,11 +336,12 @@ TEST_F(PlazaStreamRoomTest, RoomInfoWithoutARoomChangesNothing) {
   proto::GameServerRoomInfoResp info;
   info.set_serverid(kLandlordRoom);
   info.set_roomname("视频斗地主");
-  for (auto set : {&proto::GameServerRoomInfoResp::set_servertype, &proto::GameServerRoomInfoResp::set_serverscore,
-                   &proto::GameServerRoomInfoResp::set_mintablescore, &proto::GameServerRoomInfoResp::set_minenterscore,
-                   &proto::GameServerRoomInfoResp::set_maxenterscore, &proto::GameServerRoomInfoResp::set_maxplayer,
-                   &proto::GameServerRoomInfoResp::set_revenueratio, &proto::GameServerRoomInfoResp::set_serverrule,
-                   &proto::GameServerRoomInfoResp::set_mindistributeuser})
+  for (auto set :
+       {&proto::GameServerRoomInfoResp::set_servertype, &proto::GameServerRoomInfoResp::set_serverscore,
+        &proto::GameServerRoomInfoResp::set_mintablescore, &proto::GameServerRoomInfoResp::set_minenterscore,
+        &proto::GameServerRoomInfoResp::set_maxenterscore, &proto::GameServerRoomInfoResp::set_maxplayer,
+        &proto::GameServerRoomInfoResp::set_revenueratio, &proto::GameServerRoomInfoResp::set_serverrule,
+        &proto::GameServerRoomInfoResp::set_mindistributeuser})
     (info.*set)(0);
   info.set_maxdistributeuser(3);
   info.set_tablecount(20);
@@ -354,8 +358,9 @@ TEST_F(PlazaStreamRoomTest, StandUpsScoreChangesAndTableStates) {
 
   // 8004 while not seated: the seats stay, the score and the user panel change.
   tables.ShowSeat(5, 1, 2, "王五");
-  proto::GameServerUserInfo me = devserver::StreamService::UserInfo(
-      *m_service->FindRoom(kLandlordRoom)->FindUser(kZhangsan), m_service->FindRoom(kLandlordRoom)->Settings());
+  proto::GameServerUserInfo me =
+      devserver::StreamService::UserInfo(*m_service->FindRoom(kLandlordRoom)->FindUser(kZhangsan),
+                                         m_service->FindRoom(kLandlordRoom)->Settings());
   me.set_lscore(4242);
   Deliver(stream::kMsgLeave, Bytes(me));
   EXPECT_EQ(CGlobalUserInfo::Instance()->score, 4242);
@@ -412,7 +417,8 @@ TEST_F(PlazaStreamRoomTest, TheKeepAliveWaitsForTheLoginAndTwentySeconds) {
                                            [&](const void*, std::uint32_t) { ++echoes; });
   CDoData& link = Stream().GetLink();
   ASSERT_EQ(link.Connect("127.0.0.1", m_stream->Port(), kLandlordRoom), kStreamConnectUnderWay);
-  ASSERT_TRUE(platform::PumpUntil([&] { return link.GetConnection() != 0 && Stream().GetDispatcher().QueuedRecords() > 0; }, 5000));
+  ASSERT_TRUE(platform::PumpUntil(
+      [&] { return link.GetConnection() != 0 && Stream().GetDispatcher().QueuedRecords() > 0; }, 5000));
   Stream().GetDispatcher().Clear();  // the login reply is never handled: keep-alive stays off
   auto tickAt = [&](std::uint64_t ms) {
     platform::UseVirtualTime(true);
@@ -421,10 +427,12 @@ TEST_F(PlazaStreamRoomTest, TheKeepAliveWaitsForTheLoginAndTwentySeconds) {
     platform::UseVirtualTime(false);
   };
   auto settledEchoes = [&] {
-    platform::PumpUntil([&] {
-      Stream().Tick();
-      return false;
-    }, 300);
+    platform::PumpUntil(
+        [&] {
+          Stream().Tick();
+          return false;
+        },
+        300);
     return echoes;
   };
   tickAt(25000);

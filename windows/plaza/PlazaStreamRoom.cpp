@@ -229,7 +229,8 @@ bool CPlazaStreamRoom::OnClick(TNotifyUI& msg) {
   if (name == kChairButtonName) {
     const CControlUI* tile = msg.pSender->GetParent();
     if (tile != nullptr)
-      RequestSeat(static_cast<std::uint16_t>(tile->GetTag()), static_cast<std::uint16_t>(msg.pSender->GetTag()));
+      RequestSeat(static_cast<std::uint16_t>(tile->GetTag()),
+                  static_cast<std::uint16_t>(msg.pSender->GetTag()));
     return true;
   }
   if (name == "BTN_KSJR") {
@@ -461,7 +462,8 @@ void CPlazaStreamRoom::OnScoreChange(const void* payload, std::uint32_t length) 
     const auto userId = static_cast<std::uint32_t>(user.dwuserid());
     m_session->ApplyUserScore(userId, user.lscore());
     IPlazaUserManager* users = m_session->GetUserManager();
-    if (IClientUserItem* item = users != nullptr ? users->FindUserById(userId) : nullptr; item != nullptr && m_roomView)
+    if (IClientUserItem* item = users != nullptr ? users->FindUserById(userId) : nullptr;
+        item != nullptr && m_roomView)
       m_roomView->OnUserScoreChange(m_session, item);
   }
   if (m_hooks.refreshUserPanel) m_hooks.refreshUserPanel();

@@ -133,8 +133,7 @@ Cards ChoosePlay(const PlayContext& context) {
   // Bombs and high cards wait until an opponent is close to going out.
   const bool urgent = context.fewestOpponentCards <= 5;
   if (combo.IsBomb() && !urgent) return {};
-  if (!urgent && combo.rank >= kRankTwo && context.hand.size() > 6 &&
-      Analyse(context.last).rank < kRankAce) {
+  if (!urgent && combo.rank >= kRankTwo && context.hand.size() > 6 && Analyse(context.last).rank < kRankAce) {
     return {};
   }
   return best;

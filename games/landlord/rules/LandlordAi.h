@@ -17,9 +17,9 @@ std::vector<Cards> CandidatePlays(std::span<const Card> hand, std::span<const Ca
 
 struct PlayContext {
   Cards hand;
-  Cards last;                   // empty when leading
-  bool lastByPartner = false;   // the last play is a fellow farmer's
-  int fewestOpponentCards = 20; // the smallest hand among the opponents
+  Cards last;                    // empty when leading
+  bool lastByPartner = false;    // the last play is a fellow farmer's
+  int fewestOpponentCards = 20;  // the smallest hand among the opponents
 };
 
 // The cards to play; empty is a pass (never returned when leading).

@@ -51,7 +51,7 @@ int PlaneWithWings(const std::array<int, kRankCount>& counts, int triples, bool 
 }  // namespace
 
 std::string RankText(int rank) {
-  static const char* const kNames[kRankCount] = {"3", "4", "5", "6", "7", "8", "9", "10",
+  static const char* const kNames[kRankCount] = {"3", "4", "5", "6", "7", "8",    "9",   "10",
                                                  "J", "Q", "K", "A", "2", "小王", "大王"};
   return rank >= 0 && rank < kRankCount ? kNames[rank] : "?";
 }
@@ -130,7 +130,8 @@ Combo Analyse(std::span<const Card> cards) {
     if (int high = ExactRun(counts, 3); high >= 0) return combo(ComboType::kPlane, high);
   }
   if (n >= 8 && n % 4 == 0) {
-    if (int high = PlaneWithWings(counts, n / 4, false); high >= 0) return combo(ComboType::kPlaneSingles, high);
+    if (int high = PlaneWithWings(counts, n / 4, false); high >= 0)
+      return combo(ComboType::kPlaneSingles, high);
   }
   if (n >= 10 && n % 5 == 0) {
     if (int high = PlaneWithWings(counts, n / 5, true); high >= 0) return combo(ComboType::kPlanePairs, high);
@@ -161,21 +162,36 @@ bool Beats(const Combo& play, const Combo& last) {
 
 std::string ComboName(ComboType type) {
   switch (type) {
-    case ComboType::kSingle: return "单张";
-    case ComboType::kPair: return "对子";
-    case ComboType::kTriple: return "三张";
-    case ComboType::kTripleSingle: return "三带一";
-    case ComboType::kTriplePair: return "三带二";
-    case ComboType::kStraight: return "顺子";
-    case ComboType::kPairStraight: return "连对";
-    case ComboType::kPlane: return "飞机";
-    case ComboType::kPlaneSingles: return "飞机带单";
-    case ComboType::kPlanePairs: return "飞机带对";
-    case ComboType::kFourTwoSingles: return "四带二";
-    case ComboType::kFourTwoPairs: return "四带两对";
-    case ComboType::kBomb: return "炸弹";
-    case ComboType::kRocket: return "王炸";
-    case ComboType::kInvalid: break;
+    case ComboType::kSingle:
+      return "单张";
+    case ComboType::kPair:
+      return "对子";
+    case ComboType::kTriple:
+      return "三张";
+    case ComboType::kTripleSingle:
+      return "三带一";
+    case ComboType::kTriplePair:
+      return "三带二";
+    case ComboType::kStraight:
+      return "顺子";
+    case ComboType::kPairStraight:
+      return "连对";
+    case ComboType::kPlane:
+      return "飞机";
+    case ComboType::kPlaneSingles:
+      return "飞机带单";
+    case ComboType::kPlanePairs:
+      return "飞机带对";
+    case ComboType::kFourTwoSingles:
+      return "四带二";
+    case ComboType::kFourTwoPairs:
+      return "四带两对";
+    case ComboType::kBomb:
+      return "炸弹";
+    case ComboType::kRocket:
+      return "王炸";
+    case ComboType::kInvalid:
+      break;
   }
   return "不成牌型";
 }

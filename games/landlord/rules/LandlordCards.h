@@ -28,9 +28,15 @@ inline constexpr int kRankCount = 15;
 inline constexpr int kRankAce = 11;
 inline constexpr int kRankTwo = 12;
 
-constexpr bool IsValidCard(int card) { return card >= 0 && card < kDeckSize; }
-constexpr int RankOf(Card card) { return card == kBigJoker ? 14 : card == kSmallJoker ? 13 : card / 4; }
-constexpr int SuitOf(Card card) { return card >= kSmallJoker ? -1 : card % 4; }
+constexpr bool IsValidCard(int card) {
+  return card >= 0 && card < kDeckSize;
+}
+constexpr int RankOf(Card card) {
+  return card == kBigJoker ? 14 : card == kSmallJoker ? 13 : card / 4;
+}
+constexpr int SuitOf(Card card) {
+  return card >= kSmallJoker ? -1 : card % 4;
+}
 
 // "3" … "10", "J", "Q", "K", "A", "2", "小王", "大王".
 std::string RankText(int rank);
@@ -46,17 +52,17 @@ enum class ComboType : std::uint8_t {
   kSingle,
   kPair,
   kTriple,
-  kTripleSingle,   // 三带一
-  kTriplePair,     // 三带二 (a pair)
-  kStraight,       // 顺子: 5 or more singles in a row, up to A
-  kPairStraight,   // 连对: 3 or more pairs in a row, up to A
-  kPlane,          // 飞机: 2 or more triples in a row, up to A
-  kPlaneSingles,   // 飞机带单: as many singles as triples
-  kPlanePairs,     // 飞机带对: as many pairs as triples
-  kFourTwoSingles, // 四带二
-  kFourTwoPairs,   // 四带两对
-  kBomb,           // 炸弹: four of a rank
-  kRocket,         // 王炸: both jokers
+  kTripleSingle,    // 三带一
+  kTriplePair,      // 三带二 (a pair)
+  kStraight,        // 顺子: 5 or more singles in a row, up to A
+  kPairStraight,    // 连对: 3 or more pairs in a row, up to A
+  kPlane,           // 飞机: 2 or more triples in a row, up to A
+  kPlaneSingles,    // 飞机带单: as many singles as triples
+  kPlanePairs,      // 飞机带对: as many pairs as triples
+  kFourTwoSingles,  // 四带二
+  kFourTwoPairs,    // 四带两对
+  kBomb,            // 炸弹: four of a rank
+  kRocket,          // 王炸: both jokers
 };
 
 struct Combo {

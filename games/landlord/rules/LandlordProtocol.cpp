@@ -53,8 +53,10 @@ TableRecord MakeTableRecord(const LandlordTable& table, int chair, std::uint16_t
     const std::string& name = names[seat];
     std::memcpy(record.szNames[seat], name.data(), std::min<std::size_t>(name.size(), 31));
   }
-  if (chair >= 0 && chair < kPlayers) CopyCards(record.cbHand, record.cbHandCount, table.Hand(chair), kMaxHand);
-  if (table.Landlord() != kNoPlayer) CopyCards(record.cbBottom, record.cbBottomCount, table.Bottom(), kBottomSize);
+  if (chair >= 0 && chair < kPlayers)
+    CopyCards(record.cbHand, record.cbHandCount, table.Hand(chair), kMaxHand);
+  if (table.Landlord() != kNoPlayer)
+    CopyCards(record.cbBottom, record.cbBottomCount, table.Bottom(), kBottomSize);
   record.cbWinner = static_cast<std::uint8_t>(table.Winner());
   const auto changes = table.ScoreChanges(baseScore);
   for (int seat = 0; seat < kPlayers; ++seat) record.lChanges[seat] = changes[seat];
@@ -74,7 +76,8 @@ std::optional<TableRecord> ReadTableRecord(std::span<const std::uint8_t> payload
     return std::nullopt;
   }
   for (int seat = 0; seat < kPlayers; ++seat) {
-    if (record->cbCounts[seat] > kMaxHand || record->cbActions[seat] > static_cast<std::uint8_t>(Action::kBid) ||
+    if (record->cbCounts[seat] > kMaxHand ||
+        record->cbActions[seat] > static_cast<std::uint8_t>(Action::kBid) ||
         !CardsValid(record->cbShown[seat], record->cbShownCounts[seat], kMaxHand)) {
       return std::nullopt;
     }
@@ -85,14 +88,22 @@ std::optional<TableRecord> ReadTableRecord(std::span<const std::uint8_t> payload
 
 std::string RefusalText(Refusal reason) {
   switch (reason) {
-    case Refusal::kNotPlaying: return "现在不能出牌";
-    case Refusal::kNotYourTurn: return "还没有轮到您";
-    case Refusal::kBadBid: return "叫分必须高于当前叫分";
-    case Refusal::kNotHeld: return "您没有这些牌";
-    case Refusal::kNotACombination: return "所选的牌不成牌型";
-    case Refusal::kDoesNotBeat: return "所选的牌管不住上家";
-    case Refusal::kMustLead: return "您是首家，必须出牌";
-    case Refusal::kNone: break;
+    case Refusal::kNotPlaying:
+      return "现在不能出牌";
+    case Refusal::kNotYourTurn:
+      return "还没有轮到您";
+    case Refusal::kBadBid:
+      return "叫分必须高于当前叫分";
+    case Refusal::kNotHeld:
+      return "您没有这些牌";
+    case Refusal::kNotACombination:
+      return "所选的牌不成牌型";
+    case Refusal::kDoesNotBeat:
+      return "所选的牌管不住上家";
+    case Refusal::kMustLead:
+      return "您是首家，必须出牌";
+    case Refusal::kNone:
+      break;
   }
   return {};
 }

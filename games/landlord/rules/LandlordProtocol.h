@@ -46,18 +46,18 @@ struct RefusedRecord {
 };
 
 struct TableRecord {
-  std::uint8_t cbPhase;      // Phase
+  std::uint8_t cbPhase;  // Phase
   std::uint8_t cbMyChair;
-  std::uint8_t cbTurn;       // kNoPlayer: nobody
-  std::uint8_t cbLandlord;   // kNoPlayer: not yet
-  std::uint8_t cbBid;        // highest bid
+  std::uint8_t cbTurn;      // kNoPlayer: nobody
+  std::uint8_t cbLandlord;  // kNoPlayer: not yet
+  std::uint8_t cbBid;       // highest bid
   std::uint8_t cbBombs;
   std::uint16_t wSecondsLeft;
   std::int32_t lBaseScore;
   std::uint8_t cbCounts[kPlayers];  // cards in each hand
   std::uint8_t cbHandCount;         // the receiver's own hand
   std::uint8_t cbHand[kMaxHand];
-  std::uint8_t cbBottomCount;       // 3 once the landlord is known, else 0
+  std::uint8_t cbBottomCount;  // 3 once the landlord is known, else 0
   std::uint8_t cbBottom[kBottomSize];
   std::uint8_t cbActions[kPlayers];  // Action of each chair in this round
   std::uint8_t cbBids[kPlayers];     // each chair's bid (with Action::kBid)

@@ -17,7 +17,8 @@ void LandlordTable::Deal(std::uint32_t seed, int firstBidder) {
   DealCards(hands, Cards(deck.end() - kBottomSize, deck.end()), firstBidder);
 }
 
-bool LandlordTable::DealCards(const std::array<Cards, kPlayers>& hands, const Cards& bottom, int firstBidder) {
+bool LandlordTable::DealCards(const std::array<Cards, kPlayers>& hands, const Cards& bottom,
+                              int firstBidder) {
   std::bitset<kDeckSize> seen;
   auto take = [&seen](const Cards& cards, std::size_t size) {
     if (cards.size() != size) return false;

@@ -23,13 +23,13 @@ enum class Phase : std::uint8_t { kWaiting = 0, kBidding = 1, kPlaying = 2, kEnd
 // Why a bid or a play is refused.
 enum class Refusal : std::uint8_t {
   kNone = 0,
-  kNotPlaying = 1,      // no bidding or play under way
+  kNotPlaying = 1,  // no bidding or play under way
   kNotYourTurn = 2,
-  kBadBid = 3,          // not 0 and not above the highest bid, or above 3
-  kNotHeld = 4,         // cards not in the hand (or one twice)
+  kBadBid = 3,   // not 0 and not above the highest bid, or above 3
+  kNotHeld = 4,  // cards not in the hand (or one twice)
   kNotACombination = 5,
   kDoesNotBeat = 6,
-  kMustLead = 7,        // the leader may not pass
+  kMustLead = 7,  // the leader may not pass
 };
 
 // What a player did last in the current round, for the table's picture.
