@@ -31,6 +31,7 @@
 #include "toolkit/Container.h"
 #include "toolkit/ListUI.h"
 #include "transport/TransportClosing.h"
+#include "windows/dialogs/DialogWnd.h"
 #include "windows/plaza/PlazaFrame.h"
 
 using namespace zenvo;
@@ -209,6 +210,9 @@ class PlazaStreamRoomTest : public ::testing::Test {
   // Signs in and enters 视频斗地主; the room shows with its users.
   CServerItemProxy* Enter() {
     SignIn();
+    return EnterSignedIn();
+  }
+  CServerItemProxy* EnterSignedIn() {
     CGameServerItem* room = m_proxy->GetServerListData().FindGameServer(kLandlordRoom);
     EXPECT_NE(room, nullptr);
     m_frame.EnterRoom(room);
@@ -329,6 +333,48 @@ TEST_F(PlazaStreamRoomTest, AFailedConnectShowsOneMessage) {
   EXPECT_EQ(AllMessages(), 1);
   EXPECT_EQ(Page(), 0);
   EXPECT_FALSE(m_proxy->HasRooms());
+}
+
+TEST_F(PlazaStreamRoomTest, TheServicesErrorIsShownOnceAndTheLinkCloses) {
+  ASSERT_NE(Enter(), nullptr);
+  proto::ErrorMsg error;
+  error.set_errorcode(proto::PLAYER_IS_OTHER_LOGIN);
+  error.set_msg("您的帐号在其他地方进入了此房间，您已离开房间！");
+  error.set_cmd(stream::kMsgLogin);
+  Deliver(stream::kMsgError, Bytes(error));
+  ASSERT_TRUE(platform::PumpUntil([&] { return Page() == 0; }, 5000));
+  platform::PumpUntil([] { return false; }, 200);
+  EXPECT_EQ(Messages("您的帐号在其他地方进入了此房间，您已离开房间！"), 1);
+  EXPECT_EQ(AllMessages(), 1) << "the close that follows says nothing more";
+  EXPECT_EQ(Stream().GetLink().GetConnection(), 0u);
+  EXPECT_FALSE(m_proxy->HasRooms());
+}
+
+TEST_F(PlazaStreamRoomTest, TheGameClientsSafeBoxAndExchangeRequestsLeaveTheRoomFirst) {
+  // What the frame is asked to click, in order.
+  struct Clicks final : INotifyUI {
+    std::vector<std::string> names;
+    void Notify(TNotifyUI& msg) override {
+      if (msg.sType == kNotifyClick && msg.pSender != nullptr) names.push_back(msg.pSender->GetName());
+    }
+  } clicks;
+  m_frame.GetAccountWindows().SetModalRunner([](windows::CDialogWnd&) { return -1; });
+  SignIn();
+  for (const auto& [record, button] : {std::pair{5u, "BTN_BXG"}, {6u, "BTN_DUIHUAN"}}) {
+    SCOPED_TRACE(button);
+    ASSERT_NE(EnterSignedIn(), nullptr);
+    m_frame.GetManager().AddNotifier(&clicks);
+    clicks.names.clear();
+    Deliver(record, std::string());  // from the game client
+    m_frame.GetManager().RemoveNotifier(&clicks);
+    EXPECT_EQ(clicks.names, std::vector<std::string>{button}) << "after leaving, the frame's own button";
+    EXPECT_FALSE(Stream().IsStreamRoom());
+    EXPECT_EQ(Page(), 0);
+    EXPECT_EQ(m_proxy->FindRoom(kLandlordRoom), nullptr);
+    EXPECT_TRUE(platform::PumpUntil(
+        [&] { return m_service->FindRoom(kLandlordRoom)->FindUser(kZhangsan) == nullptr; }, 5000))
+        << "the service heard the leave";
+  }
 }
 
 TEST_F(PlazaStreamRoomTest, RoomInfoWithoutARoomChangesNothing) {
