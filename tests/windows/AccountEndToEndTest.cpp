@@ -115,6 +115,7 @@ TEST_F(AccountEndToEndTest, TheExchangeTurnsGoldIntoBeans) {
   ASSERT_TRUE(platform::PumpUntil([&] { return TextOf(exchange, "LBL_JB") == "795"; }, 5000));
   EXPECT_EQ(TextOf(exchange, "LBL_XYD"), std::to_string(5000 + 5 * devserver::AccountStore::kBeansPerGold));
   EXPECT_EQ(store->AmountsOf(7)->panelScore, 795);
+  EXPECT_TRUE(WaitSaid("message 兑换成功，5 金币兑换为 500 幸运豆！"));
 }
 
 TEST_F(AccountEndToEndTest, TheDailySigninPaysOnce) {
