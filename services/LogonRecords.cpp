@@ -26,8 +26,9 @@ std::u16string TextOf(std::span<const std::uint8_t> bytes, std::size_t maxChars)
 
 }  // namespace
 
-LogonExtensions ParseExtensionBlocks(std::span<const std::uint8_t> data) {
-  LogonExtensions result;
+void WalkExtensionBlocks(
+    std::span<const std::uint8_t> data,
+    const std::function<void(std::uint16_t type, std::span<const std::uint8_t> block)>& visit) {
   std::size_t offset = 0;
   while (data.size() - offset >= sizeof(tagDataDescribe)) {
     tagDataDescribe head;
@@ -35,18 +36,24 @@ LogonExtensions ParseExtensionBlocks(std::span<const std::uint8_t> data) {
     offset += sizeof head;
     if (head.wDataDescribe == kBlockEnd) break;
     if (head.wDataSize > data.size() - offset) break;  // would run past the end
-    const auto block = data.subspan(offset, head.wDataSize);
+    visit(head.wDataDescribe, data.subspan(offset, head.wDataSize));
     offset += head.wDataSize;
-    if (head.wDataDescribe == kBlockMember && head.wDataSize == kMemberBlockSize) {
+  }
+}
+
+LogonExtensions ParseExtensionBlocks(std::span<const std::uint8_t> data) {
+  LogonExtensions result;
+  WalkExtensionBlocks(data, [&result](std::uint16_t type, std::span<const std::uint8_t> block) {
+    if (type == kBlockMember && block.size() == kMemberBlockSize) {
       result.hasMember = true;
       result.memberOrder = block[0];
       result.memberRight = block[1];
       std::memcpy(result.memberInfo, block.data() + 2, sizeof result.memberInfo);
-    } else if (head.wDataDescribe == kBlockSignature && head.wDataSize <= kSignatureBlockMax) {
+    } else if (type == kBlockSignature && block.size() <= kSignatureBlockMax) {
       result.hasSignature = true;
       result.signature = TextOf(block, kSignatureBlockMax / 2);
     }
-  }
+  });
   return result;
 }
 

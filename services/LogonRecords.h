@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -199,8 +200,12 @@ struct LogonFailureReply {
   std::u16string message;
 };
 
-// Walks extension blocks to the end of `data`: a block of type 0, or one whose data would run
-// past the end, ends the list; other types and sizes are skipped.
+// Walks the extension blocks of `data` (16-bit size, 16-bit type, data): a block of type 0, or
+// one whose data would run past the end, ends the walk; every other block is handed to `visit`.
+void WalkExtensionBlocks(std::span<const std::uint8_t> data,
+                         const std::function<void(std::uint16_t type, std::span<const std::uint8_t> block)>& visit);
+// The logon reply's blocks: the member block and the signature; other types and sizes are
+// skipped.
 LogonExtensions ParseExtensionBlocks(std::span<const std::uint8_t> data);
 
 // The decoders: nothing for a payload that breaks the reply's size rule.

@@ -23,21 +23,6 @@ std::u16string ReadTextAt(const void* data, std::size_t size, std::size_t offset
   return text;
 }
 
-void WalkExtensionBlocks(
-    std::span<const std::uint8_t> data,
-    const std::function<void(std::uint16_t type, std::span<const std::uint8_t> block)>& visit) {
-  std::size_t offset = 0;
-  while (data.size() - offset >= sizeof(tagDataDescribe)) {
-    tagDataDescribe head;
-    std::memcpy(&head, data.data() + offset, sizeof head);
-    offset += sizeof head;
-    if (head.wDataDescribe == kBlockEnd) break;
-    if (head.wDataSize > data.size() - offset) break;  // would run past the end
-    visit(head.wDataDescribe, data.subspan(offset, head.wDataSize));
-    offset += head.wDataSize;
-  }
-}
-
 bool AppendTextBlock(std::vector<std::uint8_t>& packet, std::uint16_t type, std::u16string_view text,
                      std::size_t limit) {
   text = text.substr(0, std::min(text.find(u'\0'), text.size()));

@@ -198,10 +198,6 @@ std::int64_t ReadAmountAt(const void* data, std::size_t offset);
 // payload ends before it); an odd trailing byte is ignored.
 std::u16string ReadTextAt(const void* data, std::size_t size, std::size_t offset);
 
-// Walks the extension blocks of `data` (16-bit size, 16-bit type, data): a block of type 0, or
-// one whose data would run past the end, ends the walk; every other block is handed to `visit`.
-void WalkExtensionBlocks(std::span<const std::uint8_t> data,
-                         const std::function<void(std::uint16_t type, std::span<const std::uint8_t> block)>& visit);
 // Appends `text` with its terminating zero as a block of `type`; an empty text adds nothing, and
 // a block that would take `packet` past `limit` bytes is left out (false).
 bool AppendTextBlock(std::vector<std::uint8_t>& packet, std::uint16_t type, std::u16string_view text,
