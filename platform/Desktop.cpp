@@ -3,7 +3,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -11,10 +13,17 @@
 
 #include <QSocketNotifier>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <iterator>
+#include <map>
 #include <mutex>
+#include <optional>
+#include <thread>
 
 #include "platform/MessageLoop.h"
 #include "platform/MessageWindow.h"
@@ -24,29 +33,11 @@
 namespace zenvo::platform {
 namespace {
 
-constexpr std::uint32_t kMagic = 0x3144565A;  // "ZVD1"
+using detail::DesktopRequest;
+using detail::DesktopResponse;
+using detail::kDesktopMagic;
+
 constexpr int kIoTimeoutSeconds = 5;
-
-enum Op : std::uint32_t { kOpFind = 1, kOpIsWindow = 2, kOpSend = 3, kOpPost = 4, kOpInfo = 5 };
-
-struct RequestHeader {
-  std::uint32_t magic;
-  std::uint32_t op;
-  std::uint32_t localId;
-  std::uint32_t message;
-  std::uint64_t wParam;
-  std::int64_t lParam;
-  std::uint32_t payloadSize;
-  std::uint32_t reserved;
-};
-static_assert(sizeof(RequestHeader) == 40);
-
-struct ResponseHeader {
-  std::uint32_t magic;
-  std::uint32_t payloadSize;
-  std::int64_t result;
-};
-static_assert(sizeof(ResponseHeader) == 16);
 
 bool EnsurePrivateDir(const std::string& path) {
   if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
@@ -61,11 +52,6 @@ std::string DesktopDirectory() {
   if (rt.empty()) return {};
   std::string dir = rt + "/desktop";
   return EnsurePrivateDir(dir) ? dir : std::string();
-}
-
-std::string SocketPath(std::uint32_t pid) {
-  std::string dir = DesktopDirectory();
-  return dir.empty() ? std::string() : dir + "/" + std::to_string(pid);
 }
 
 bool WriteAll(int fd, const void* data, size_t size) {
@@ -114,7 +100,70 @@ bool ProcessAlive(std::uint32_t pid) {
   return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
-// The listening side: one socket per process, served on the main thread.
+void Signal(int eventFd) {
+  std::uint64_t one = 1;
+  while (::write(eventFd, &one, sizeof one) < 0 && errno == EINTR) {
+  }
+}
+
+void Drain(int eventFd) {
+  std::uint64_t count;
+  while (::read(eventFd, &count, sizeof count) < 0 && errno == EINTR) {
+  }
+}
+
+// What the termination signals need to remove the socket file: fixed before a handler is
+// installed, read only by it.
+char g_socketPath[sizeof(sockaddr_un::sun_path)];
+pid_t g_socketOwner = 0;
+constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
+struct sigaction g_previousActions[std::size(kTerminationSignals)];
+
+// Async-signal-safe: removes the socket file, then lets the signal do what it did before.
+extern "C" void OnTerminationSignal(int sig, siginfo_t* info, void* context) {
+  const int savedErrno = errno;
+  if (::getpid() == g_socketOwner) ::unlink(g_socketPath);
+  for (size_t i = 0; i < std::size(kTerminationSignals); ++i) {
+    if (kTerminationSignals[i] != sig) continue;
+    const struct sigaction& previous = g_previousActions[i];
+    if (previous.sa_flags & SA_SIGINFO) {
+      if (previous.sa_sigaction) previous.sa_sigaction(sig, info, context);
+    } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
+      previous.sa_handler(sig);
+    } else {
+      // The default action: ends the process once this handler returns and unblocks the signal.
+      ::signal(sig, SIG_DFL);
+      ::raise(sig);
+    }
+  }
+  errno = savedErrno;
+}
+
+void RemoveSocketFileAtTermination(const std::string& path) {
+  std::memcpy(g_socketPath, path.c_str(), path.size() + 1);
+  g_socketOwner = ::getpid();
+  std::atexit([] {
+    if (::getpid() == g_socketOwner) ::unlink(g_socketPath);
+  });
+  for (size_t i = 0; i < std::size(kTerminationSignals); ++i) {
+    struct sigaction current {};
+    if (::sigaction(kTerminationSignals[i], nullptr, &current) != 0) continue;
+    if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN) continue;  // stays ignored
+    g_previousActions[i] = current;
+    struct sigaction action {};
+    action.sa_sigaction = OnTerminationSignal;
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(kTerminationSignals[i], &action, nullptr);
+  }
+}
+
+std::atomic<int> g_maxConnections{detail::DesktopServerLimits{}.maxConnections};
+std::atomic<int> g_deliveryMs{detail::DesktopServerLimits{}.deliveryMs};
+
+// The listening side: one socket per process. A reader thread accepts connections and collects
+// each request whole, without ever waiting on a peer; the main thread only answers complete
+// requests, and the reader thread hands the answers back.
 class Server {
  public:
   static Server& Instance() {
@@ -124,73 +173,247 @@ class Server {
 
   void Start() {
     std::lock_guard lock(m_mutex);
-    if (m_fd >= 0 || m_failed) return;
-    m_path = SocketPath(detail::ProcessId());
+    if (m_listenFd >= 0 || m_failed) return;
+    m_failed = true;
+    const std::string path = detail::DesktopSocketPath(detail::ProcessId());
     sockaddr_un addr{};
-    if (m_path.empty() || m_path.size() >= sizeof(addr.sun_path)) {
-      m_failed = true;
-      return;
-    }
+    if (path.empty() || path.size() >= sizeof(addr.sun_path)) return;
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) {
-      m_failed = true;
-      return;
-    }
+    if (fd < 0) return;
+    int ready = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, m_path.c_str(), m_path.size() + 1);
-    ::unlink(m_path.c_str());
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 64) != 0) {
-      ::close(fd);
-      m_failed = true;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    ::unlink(path.c_str());  // left by an earlier process with this id that did not end cleanly
+    if (ready < 0 || wake < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(fd, 64) != 0) {
+      for (int f : {fd, ready, wake}) {
+        if (f >= 0) ::close(f);
+      }
       return;
     }
-    ::chmod(m_path.c_str(), 0600);
-    m_fd = fd;
+    ::chmod(path.c_str(), 0600);
+    RemoveSocketFileAtTermination(path);
+    m_listenFd = fd;
+    m_readyFd = ready;
+    m_wakeFd = wake;
+    m_failed = false;
+
     auto& dispatcher = detail::Dispatcher::Instance();
-    m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
-    m_notifier->moveToThread(dispatcher.thread());
-    QObject::connect(m_notifier, &QSocketNotifier::activated, &dispatcher, [this] { ServePending(); });
-    std::atexit([] { Server::Instance().RemoveSocketFile(); });
+    auto* notifier = new QSocketNotifier(m_readyFd, QSocketNotifier::Read);
+    notifier->moveToThread(dispatcher.thread());
+    QObject::connect(notifier, &QSocketNotifier::activated, &dispatcher, [this] { ServeReady(); });
+
+    // The termination signals are the main thread's to take.
+    sigset_t all, previous;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+    std::thread([this] { Run(); }).detach();
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   }
 
-  int Fd() const { return m_fd; }
+  // Readable while complete requests wait for the main thread; -1 when not serving.
+  int ReadyFd() const { return m_readyFd; }
 
-  void RemoveSocketFile() {
-    if (m_fd >= 0 && !m_path.empty()) ::unlink(m_path.c_str());
-  }
-
-  // Accepts and answers every waiting request. Main thread only.
-  void ServePending() {
-    if (m_fd < 0) return;
+  // Answers the complete requests, one at a time: an answer may wait on another process, which
+  // may need one of the later requests answered first. Main thread only.
+  void ServeReady() {
+    if (m_readyFd < 0) return;
+    Drain(m_readyFd);
     for (;;) {
-      int conn = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
-      if (conn < 0) {
-        if (errno == EINTR) continue;
-        return;
+      Request request;
+      {
+        std::lock_guard lock(m_queueMutex);
+        if (m_requests.empty()) return;
+        request = std::move(m_requests.front());
+        m_requests.pop_front();
       }
-      Serve(conn);
-      ::close(conn);
+      std::optional<std::string> answer = Answer(request);
+      {
+        std::lock_guard lock(m_queueMutex);
+        m_answers.emplace_back(request.connection, std::move(answer));
+      }
+      Signal(m_wakeFd);
     }
   }
 
  private:
-  void Serve(int conn) {
-    ucred peer{};
-    if (!PeerOfSameUser(conn, peer)) return;
-    SetIoTimeouts(conn);
-    RequestHeader req{};
-    if (!ReadAll(conn, &req, sizeof req) || req.magic != kMagic) return;
-    if (req.payloadSize > kMaxCopyDataSize) return;  // a misbehaving peer: just hang up
-    std::string payload(req.payloadSize, '\0');
-    if (req.payloadSize && !ReadAll(conn, payload.data(), payload.size())) return;
+  using Clock = std::chrono::steady_clock;
 
-    ResponseHeader resp{kMagic, 0, 0};
+  struct Request {
+    std::uint64_t connection = 0;
+    std::uint32_t peerPid = 0;
+    DesktopRequest header{};
+    std::string payload;
+  };
+
+  struct Connection {
+    enum State { kReading, kAnswering, kWriting };
+    int fd = -1;
+    std::uint32_t peerPid = 0;
+    State state = kReading;
+    std::string buffer;  // the request read so far, later the answer still to write
+    size_t written = 0;
+    Clock::time_point deadline;
+  };
+
+  // The reader thread.
+  void Run() {
+    std::vector<pollfd> fds;
+    std::vector<std::uint64_t> ids;
+    for (;;) {
+      fds.assign({{m_wakeFd, POLLIN, 0}, {m_listenFd, POLLIN, 0}});
+      ids.clear();
+      std::optional<Clock::time_point> nearest;
+      for (auto& [id, c] : m_connections) {
+        if (c.state == Connection::kAnswering) continue;
+        fds.push_back({c.fd, static_cast<short>(c.state == Connection::kReading ? POLLIN : POLLOUT), 0});
+        ids.push_back(id);
+        if (!nearest || c.deadline < *nearest) nearest = c.deadline;
+      }
+      int timeoutMs = -1;
+      if (nearest) {
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(*nearest - Clock::now()).count();
+        timeoutMs = static_cast<int>(std::clamp<std::int64_t>(left, 0, 60000));
+      }
+      if (::poll(fds.data(), fds.size(), timeoutMs) < 0 && errno != EINTR) return;
+
+      // Connections first: a place freed by a peer that hung up goes to the next one waiting.
+      for (size_t i = 0; i < ids.size(); ++i) {
+        if (fds[i + 2].revents == 0) continue;
+        auto it = m_connections.find(ids[i]);
+        if (it == m_connections.end()) continue;
+        bool keep = it->second.state == Connection::kReading ? ReadSome(it->first, it->second)
+                                                             : WriteSome(it->second);
+        if (!keep) Close(it);
+      }
+      if (fds[0].revents & POLLIN) TakeAnswers();
+      if (fds[1].revents & POLLIN) AcceptPending();
+      const auto now = Clock::now();
+      for (auto it = m_connections.begin(); it != m_connections.end();) {
+        if (it->second.state != Connection::kAnswering && it->second.deadline <= now) {
+          it = Close(it);  // too slow to deliver its request or to take its answer
+        } else {
+          ++it;
+        }
+      }
+    }
+  }
+
+  std::map<std::uint64_t, Connection>::iterator Close(std::map<std::uint64_t, Connection>::iterator it) {
+    ::close(it->second.fd);
+    return m_connections.erase(it);
+  }
+
+  void AcceptPending() {
+    for (;;) {
+      int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      if (fd < 0) {
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        return;
+      }
+      ucred peer{};
+      if (!PeerOfSameUser(fd, peer) || m_connections.size() >= static_cast<size_t>(g_maxConnections.load())) {
+        ::close(fd);
+        continue;
+      }
+      Connection c;
+      c.fd = fd;
+      c.peerPid = static_cast<std::uint32_t>(peer.pid);
+      c.deadline = Clock::now() + std::chrono::milliseconds(g_deliveryMs.load());
+      m_connections.emplace(++m_lastConnection, std::move(c));
+    }
+  }
+
+  // Reads what the peer has sent; a complete request goes to the main thread. False when the
+  // peer is to be dropped: it hung up early or sent what no request looks like.
+  bool ReadSome(std::uint64_t id, Connection& c) {
+    constexpr size_t kHeader = sizeof(DesktopRequest);
+    constexpr size_t kChunk = 64 * 1024;
+    DesktopRequest header{};
+    for (;;) {
+      size_t total = kHeader;
+      if (c.buffer.size() >= kHeader) {
+        std::memcpy(&header, c.buffer.data(), kHeader);
+        total += header.payloadSize;
+      }
+      if (c.buffer.size() == total) break;
+      const size_t have = c.buffer.size();
+      c.buffer.resize(have + std::min(total - have, kChunk));  // grows only with what arrives
+      ssize_t n = ::recv(c.fd, c.buffer.data() + have, c.buffer.size() - have, 0);
+      c.buffer.resize(have + static_cast<size_t>(std::max<ssize_t>(n, 0)));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+      if (n <= 0) return false;
+      if (c.buffer.size() == kHeader) {
+        std::memcpy(&header, c.buffer.data(), kHeader);
+        if (header.magic != kDesktopMagic || header.payloadSize > kMaxCopyDataSize ||
+            header.op < detail::kOpFind || header.op > detail::kOpInfo)
+          return false;
+      }
+    }
+    Request request;
+    request.connection = id;
+    request.peerPid = c.peerPid;
+    request.header = header;
+    request.payload = c.buffer.substr(kHeader);
+    c.buffer.clear();
+    c.buffer.shrink_to_fit();
+    c.state = Connection::kAnswering;
+    {
+      std::lock_guard lock(m_queueMutex);
+      m_requests.push_back(std::move(request));
+    }
+    Signal(m_readyFd);
+    return true;
+  }
+
+  // Writes what the peer takes of its answer; false once all is written or the peer is gone.
+  bool WriteSome(Connection& c) {
+    while (c.written < c.buffer.size()) {
+      ssize_t n = ::send(c.fd, c.buffer.data() + c.written, c.buffer.size() - c.written, MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+      if (n <= 0) return false;
+      c.written += static_cast<size_t>(n);
+    }
+    return false;
+  }
+
+  void TakeAnswers() {
+    Drain(m_wakeFd);
+    std::vector<std::pair<std::uint64_t, std::optional<std::string>>> answers;
+    {
+      std::lock_guard lock(m_queueMutex);
+      answers.swap(m_answers);
+    }
+    for (auto& [id, answer] : answers) {
+      auto it = m_connections.find(id);
+      if (it == m_connections.end()) continue;
+      if (!answer) {
+        Close(it);  // no answer for what was asked: just hang up
+        continue;
+      }
+      Connection& c = it->second;
+      c.state = Connection::kWriting;
+      c.buffer = std::move(*answer);
+      c.deadline = Clock::now() + std::chrono::milliseconds(g_deliveryMs.load());
+      if (!WriteSome(c)) Close(it);
+    }
+  }
+
+  // The answer to a complete request (response header and payload); none when the request
+  // makes no sense. Main thread only.
+  static std::optional<std::string> Answer(const Request& request) {
+    const DesktopRequest& req = request.header;
+    const std::string& payload = request.payload;
+    DesktopResponse resp{kDesktopMagic, 0, 0};
     std::string out;
     const WindowHandle target = (static_cast<WindowHandle>(detail::ProcessId()) << 32) | req.localId;
     switch (req.op) {
-      case kOpFind: {
+      case detail::kOpFind: {
         size_t split = payload.find('\0');
-        if (split == std::string::npos) return;
+        if (split == std::string::npos) return std::nullopt;
         std::string_view cls(payload.data(), split);
         std::string_view title(payload.data() + split + 1, payload.size() - split - 1);
         if (!title.empty() && title.back() == '\0') title.remove_suffix(1);
@@ -198,10 +421,10 @@ class Server {
         out.assign(reinterpret_cast<const char*>(found.data()), found.size() * sizeof(WindowHandle));
         break;
       }
-      case kOpIsWindow:
+      case detail::kOpIsWindow:
         resp.result = IsWindow(target) ? 1 : 0;
         break;
-      case kOpInfo: {
+      case detail::kOpInfo: {
         if (!IsWindow(target)) break;
         resp.result = 1;
         out = WindowClassName(target);
@@ -209,11 +432,11 @@ class Server {
         out += WindowTitle(target);
         break;
       }
-      case kOpSend:
+      case detail::kOpSend:
         if (req.message == kWmCopyData) {
           // The sender named in wParam must be a window of the process that sends: a receiver
           // may bind a channel to the sender's process.
-          if (req.wParam != 0 && WindowProcessId(req.wParam) != static_cast<std::uint32_t>(peer.pid)) break;
+          if (req.wParam != 0 && WindowProcessId(req.wParam) != request.peerPid) break;
           CopyData record{static_cast<std::uint32_t>(req.lParam), req.payloadSize, payload.data()};
           resp.result =
               detail::DispatchLocal(target, kWmCopyData, req.wParam, reinterpret_cast<LParam>(&record));
@@ -221,27 +444,36 @@ class Server {
           resp.result = detail::DispatchLocal(target, req.message, req.wParam, req.lParam);
         }
         break;
-      case kOpPost:
+      case detail::kOpPost:
         if (req.message == kWmCopyData) break;  // its record cannot cross: only sending carries one
         resp.result = PostMessage(target, req.message, req.wParam, req.lParam) ? 1 : 0;
         break;
       default:
-        return;
+        return std::nullopt;
     }
     resp.payloadSize = static_cast<std::uint32_t>(out.size());
-    if (WriteAll(conn, &resp, sizeof resp)) WriteAll(conn, out.data(), out.size());
+    std::string answer(reinterpret_cast<const char*>(&resp), sizeof resp);
+    return answer + out;
   }
 
-  std::mutex m_mutex;
-  int m_fd = -1;
+  std::mutex m_mutex;  // Start
+  int m_listenFd = -1;
+  int m_readyFd = -1;  // signalled by the reader thread: requests wait in m_requests
+  int m_wakeFd = -1;   // signalled by the main thread: answers wait in m_answers
   bool m_failed = false;
-  std::string m_path;
-  QSocketNotifier* m_notifier = nullptr;
+
+  std::mutex m_queueMutex;
+  std::deque<Request> m_requests;
+  std::vector<std::pair<std::uint64_t, std::optional<std::string>>> m_answers;
+
+  // Reader thread only.
+  std::map<std::uint64_t, Connection> m_connections;
+  std::uint64_t m_lastConnection = 0;
 };
 
 // Connects to the desktop socket of `pid`; -1 when the process serves none.
 int Connect(std::uint32_t pid) {
-  std::string path = SocketPath(pid);
+  std::string path = detail::DesktopSocketPath(pid);
   sockaddr_un addr{};
   if (path.empty() || path.size() >= sizeof(addr.sun_path)) return -1;
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -266,11 +498,11 @@ int Connect(std::uint32_t pid) {
 // meanwhile, so two processes sending to each other never wait on each other forever.
 bool WaitReadable(int fd, std::uint32_t peerPid, bool untilPeerDies) {
   const bool serve = IsMainThread();
-  const int listenFd = serve ? Server::Instance().Fd() : -1;
+  const int readyFd = serve ? Server::Instance().ReadyFd() : -1;
   int idleSeconds = 0;
   for (;;) {
-    pollfd fds[2] = {{fd, POLLIN, 0}, {listenFd, POLLIN, 0}};
-    int n = ::poll(fds, listenFd >= 0 ? 2 : 1, 1000);
+    pollfd fds[2] = {{fd, POLLIN, 0}, {readyFd, POLLIN, 0}};
+    int n = ::poll(fds, readyFd >= 0 ? 2 : 1, 1000);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -280,20 +512,20 @@ bool WaitReadable(int fd, std::uint32_t peerPid, bool untilPeerDies) {
       if (!untilPeerDies && ++idleSeconds >= kIoTimeoutSeconds) return false;
       continue;
     }
-    if (listenFd >= 0 && (fds[1].revents & POLLIN)) Server::Instance().ServePending();
+    if (readyFd >= 0 && (fds[1].revents & POLLIN)) Server::Instance().ServeReady();
     if (fds[0].revents) return true;
   }
 }
 
 // One request, one connection. Returns false when the peer could not be reached or answered.
-bool Exchange(std::uint32_t pid, const RequestHeader& req, const void* payload, ResponseHeader& resp,
+bool Exchange(std::uint32_t pid, const DesktopRequest& req, const void* payload, DesktopResponse& resp,
               std::string& out, bool untilPeerDies) {
   int fd = Connect(pid);
   if (fd < 0) return false;
   bool ok = WriteAll(fd, &req, sizeof req) &&
             (req.payloadSize == 0 || WriteAll(fd, payload, req.payloadSize)) &&
-            WaitReadable(fd, pid, untilPeerDies) && ReadAll(fd, &resp, sizeof resp) && resp.magic == kMagic &&
-            resp.payloadSize <= kMaxCopyDataSize;
+            WaitReadable(fd, pid, untilPeerDies) && ReadAll(fd, &resp, sizeof resp) &&
+            resp.magic == kDesktopMagic && resp.payloadSize <= kMaxCopyDataSize;
   if (ok) {
     out.assign(resp.payloadSize, '\0');
     ok = resp.payloadSize == 0 || ReadAll(fd, out.data(), out.size());
@@ -302,9 +534,9 @@ bool Exchange(std::uint32_t pid, const RequestHeader& req, const void* payload, 
   return ok;
 }
 
-RequestHeader MakeRequest(Op op, WindowHandle window) {
-  RequestHeader req{};
-  req.magic = kMagic;
+DesktopRequest MakeRequest(detail::DesktopOp op, WindowHandle window) {
+  DesktopRequest req{};
+  req.magic = kDesktopMagic;
   req.op = op;
   req.localId = static_cast<std::uint32_t>(window & 0xFFFFFFFFu);
   return req;
@@ -348,10 +580,10 @@ std::vector<WindowHandle> FindWindows(std::string_view className, std::string_vi
   payload.push_back('\0');
   payload += title;
   for (std::uint32_t pid : DesktopPeers()) {
-    RequestHeader req = MakeRequest(kOpFind, 0);
+    DesktopRequest req = MakeRequest(detail::kOpFind, 0);
     req.wParam = (matchClass ? 1 : 0) | (matchTitle ? 2 : 0);
     req.payloadSize = static_cast<std::uint32_t>(payload.size());
-    ResponseHeader resp{};
+    DesktopResponse resp{};
     std::string out;
     if (!Exchange(pid, req, payload.data(), resp, out, false)) continue;
     for (size_t i = 0; i + sizeof(WindowHandle) <= out.size(); i += sizeof(WindowHandle)) {
@@ -370,23 +602,36 @@ WindowHandle FindWindow(std::string_view className, std::string_view title) {
 
 namespace detail {
 
+std::string DesktopSocketPath(std::uint32_t pid) {
+  std::string dir = DesktopDirectory();
+  return dir.empty() ? std::string() : dir + "/" + std::to_string(pid);
+}
+
+DesktopServerLimits SetDesktopServerLimits(DesktopServerLimits limits) {
+  DesktopServerLimits previous;
+  previous.maxConnections = g_maxConnections.exchange(limits.maxConnections);
+  previous.deliveryMs = g_deliveryMs.exchange(limits.deliveryMs);
+  return previous;
+}
+
 void EnsureDesktopServing() {
   Server::Instance().Start();
 }
 
 bool RemoteIsWindow(WindowHandle window) {
-  ResponseHeader resp{};
+  DesktopResponse resp{};
   std::string out;
-  return Exchange(WindowProcessId(window), MakeRequest(kOpIsWindow, window), nullptr, resp, out, false) &&
+  return Exchange(WindowProcessId(window), MakeRequest(detail::kOpIsWindow, window), nullptr, resp, out,
+                  false) &&
          resp.result == 1;
 }
 
 bool RemotePost(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam) {
-  RequestHeader req = MakeRequest(kOpPost, window);
+  DesktopRequest req = MakeRequest(detail::kOpPost, window);
   req.message = message;
   req.wParam = wParam;
   req.lParam = lParam;
-  ResponseHeader resp{};
+  DesktopResponse resp{};
   std::string out;
   return Exchange(WindowProcessId(window), req, nullptr, resp, out, false) && resp.result == 1;
 }
@@ -394,21 +639,21 @@ bool RemotePost(WindowHandle window, std::uint32_t message, WParam wParam, LPara
 LResult RemoteSend(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam, const void* data,
                    std::uint32_t size) {
   if (size > kMaxCopyDataSize) return 0;
-  RequestHeader req = MakeRequest(kOpSend, window);
+  DesktopRequest req = MakeRequest(detail::kOpSend, window);
   req.message = message;
   req.wParam = wParam;
   req.lParam = lParam;
   req.payloadSize = size;
-  ResponseHeader resp{};
+  DesktopResponse resp{};
   std::string out;
   if (!Exchange(WindowProcessId(window), req, data, resp, out, true)) return 0;
   return resp.result;
 }
 
 std::pair<std::string, std::string> RemoteWindowInfo(WindowHandle window) {
-  ResponseHeader resp{};
+  DesktopResponse resp{};
   std::string out;
-  if (!Exchange(WindowProcessId(window), MakeRequest(kOpInfo, window), nullptr, resp, out, false) ||
+  if (!Exchange(WindowProcessId(window), MakeRequest(detail::kOpInfo, window), nullptr, resp, out, false) ||
       resp.result != 1)
     return {};
   size_t split = out.find('\0');
