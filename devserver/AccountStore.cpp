@@ -452,6 +452,23 @@ StoreResult AccountStore::Deposit(std::uint32_t userId, std::int64_t amount) {
   return txn.Commit() ? StoreResult::kOk : StoreResult::kFailed;
 }
 
+StoreResult AccountStore::ApplyGameScore(std::uint32_t userId, std::int64_t change) {
+  if (change == 0) return StoreResult::kOk;
+  Transaction txn(*this);
+  if (!txn.Open()) return StoreResult::kFailed;
+  Statement read(m_db, "SELECT score FROM accounts WHERE user_id = ?1");
+  read.Bind(1, userId);
+  if (read.Step() != SQLITE_ROW) return StoreResult::kNoUser;
+  const std::int64_t score = read.Int(0);
+  if (change > 0 && AddWouldOverflow(score, change)) return StoreResult::kOverflow;
+  const std::int64_t after = change > 0 ? score + change : std::max<std::int64_t>(0, score + change);
+  Statement write(m_db, "UPDATE accounts SET score = ?2 WHERE user_id = ?1");
+  write.Bind(1, userId).Bind(2, after);
+  if (!write.Run()) return StoreResult::kFailed;
+  Log(userId, "game", change, 0);
+  return txn.Commit() ? StoreResult::kOk : StoreResult::kFailed;
+}
+
 StoreResult AccountStore::Withdraw(std::uint32_t userId, std::int64_t amount,
                                    std::u16string_view safeDigest) {
   if (amount <= 0) return StoreResult::kBadAmount;

@@ -125,6 +125,8 @@ class AccountStore {
                        std::int64_t amount);
   // `gold` gold into gold × kBeansPerGold beans.
   StoreResult Exchange(std::uint32_t userId, std::int64_t gold);
+  // A game's score change (a win or a loss in a room); the score never falls below zero.
+  StoreResult ApplyGameScore(std::uint32_t userId, std::int64_t change);
   StoreResult ChangePassword(std::uint32_t userId, std::u16string_view oldDigest,
                              std::u16string_view newDigest);
   StoreResult ChangeSafePassword(std::uint32_t userId, std::u16string_view oldDigest,

@@ -335,6 +335,7 @@ void GameRoom::ChangeScore(std::uint16_t table, std::uint16_t chair, std::int64_
       ++user->score.dwDrawCount;
       break;
   }
+  m_events.OnScoreChange(*this, *user, change);
   m_events.OnUserScore(*this, *user);
 }
 

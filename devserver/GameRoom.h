@@ -61,6 +61,8 @@ class RoomEvents {
   virtual void OnTableStatus(GameRoom& room, std::uint16_t table) = 0;
   // A user's scores changed (after a game).
   virtual void OnUserScore(GameRoom& /*room*/, const RoomUser& /*user*/) {}
+  // A game changed a user's score by `change` (called before OnUserScore).
+  virtual void OnScoreChange(GameRoom& /*room*/, const RoomUser& /*user*/, std::int64_t /*change*/) {}
   // A packet for one user (from a table's game).
   virtual void SendToUser(GameRoom& room, std::uint32_t userId, std::uint16_t mainCommand,
                           std::uint16_t subCommand, std::span<const std::uint8_t> payload) = 0;

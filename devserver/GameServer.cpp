@@ -399,6 +399,15 @@ void GameServer::OnTableStatus(GameRoom& room, std::uint16_t table) {
   Broadcast(*SlotOf(room.Id()), kMainStatus, kSubTableStatus, TableStatusPayload(room, table));
 }
 
+void GameServer::OnScoreChange(GameRoom& room, const RoomUser& user, std::int64_t change) {
+  // A player's winnings and losses stay with his account: the safe box and the next sign-in
+  // see them.
+  if (!user.bot && m_options.accounts->ApplyGameScore(user.userId, change) != StoreResult::kOk) {
+    Log("room " + std::to_string(room.Id()) + " user " + std::to_string(user.userId) +
+        ": the account database refused the score change");
+  }
+}
+
 void GameServer::OnUserScore(GameRoom& room, const RoomUser& user) {
   Log("room " + std::to_string(room.Id()) + " user " + std::to_string(user.userId) + " score " +
       std::to_string(user.score.lScore));

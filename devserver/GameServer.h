@@ -115,6 +115,7 @@ class GameServer : public CommandHandler, private RoomEvents {
   void OnUserStatus(GameRoom& room, const RoomUser& user) override;
   void OnTableStatus(GameRoom& room, std::uint16_t table) override;
   void OnUserScore(GameRoom& room, const RoomUser& user) override;
+  void OnScoreChange(GameRoom& room, const RoomUser& user, std::int64_t change) override;
   void SendToUser(GameRoom& room, std::uint32_t userId, std::uint16_t mainCommand, std::uint16_t subCommand,
                   std::span<const std::uint8_t> payload) override;
 

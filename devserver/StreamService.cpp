@@ -479,6 +479,13 @@ void StreamService::OnTableStatus(GameRoom& room, std::uint16_t table) {
   Broadcast(*slot, stream::kMsgTableState, state);
 }
 
+void StreamService::OnScoreChange(GameRoom& /*room*/, const RoomUser& user, std::int64_t change) {
+  // A player's winnings and losses stay with his account.
+  if (!user.bot && m_options.accounts->ApplyGameScore(user.userId, change) != StoreResult::kOk) {
+    Log("user " + std::to_string(user.userId) + ": the account database refused the score change");
+  }
+}
+
 void StreamService::OnUserScore(GameRoom& room, const RoomUser& user) {
   RoomSlot* slot = SlotOf(room.Id());
   if (slot == nullptr) return;

@@ -110,6 +110,7 @@ class StreamService : public StreamHandler, private RoomEvents {
   void OnUserStatus(GameRoom& room, const RoomUser& user) override;
   void OnTableStatus(GameRoom& room, std::uint16_t table) override;
   void OnUserScore(GameRoom& room, const RoomUser& user) override;
+  void OnScoreChange(GameRoom& room, const RoomUser& user, std::int64_t change) override;
   // A table's game speaks to a player: the sub command is the stream message type.
   void SendToUser(GameRoom& room, std::uint32_t userId, std::uint16_t mainCommand, std::uint16_t subCommand,
                   std::span<const std::uint8_t> payload) override;

@@ -574,9 +574,36 @@ struct RecordingGame : TableGame {
     events.push_back("command " + std::to_string(command.mainCommand) + "/" +
                      std::to_string(command.subCommand) + " chair " + std::to_string(chair) +
                      (lookOn ? " looking on" : ""));
+    if (command.subCommand == kEndWithScores) {
+      // The sender wins 25; the other chair loses 900.
+      host.ChangeScore(table, chair, 25, TableGameHost::Outcome::kWin);
+      host.ChangeScore(table, static_cast<std::uint16_t>(1 - chair), -900, TableGameHost::Outcome::kLoss);
+      return;
+    }
     host.SendToChair(table, chair, 200, 99, payload);
   }
+  static constexpr std::uint16_t kEndWithScores = 7;
 };
+
+TEST_F(GameServerTest, AGamesScoreChangesStayWithTheAccounts) {
+  std::vector<std::string> events;
+  GameServerOptions options;
+  options.accounts = AccountStore::InMemory(DemoWorld());
+  options.games[103] = [&](TableGameHost& host, std::uint16_t table) {
+    return std::make_unique<RecordingGame>(host, table, events);
+  };
+  Start(DemoWorld(), options);
+  auto zhangsan = Enter(kGobangRoom, kZhangsan);
+  auto lisi = Enter(kGobangRoom, kLisi);
+  zhangsan->Send(3, 3, SitRequest(7, 0));
+  ASSERT_NE(lisi->WaitForStatus(kZhangsan.userId), nullptr);
+  lisi->Send(3, 3, SitRequest(7, 1));
+  ASSERT_NE(zhangsan->WaitFor(4, 101), nullptr);
+  zhangsan->Send(200, RecordingGame::kEndWithScores, Bytes{1});
+  ASSERT_TRUE(platform::PumpUntil([&] { return options.accounts->AmountsOf(kLisi.userId)->score != 800; }, 5000));
+  EXPECT_EQ(options.accounts->AmountsOf(kZhangsan.userId)->score, 52025);
+  EXPECT_EQ(options.accounts->AmountsOf(kLisi.userId)->score, 0);  // a loss never takes it below zero
+}
 
 TEST_F(GameServerTest, AFullTablePlaysTheGameOfItsKind) {
   std::vector<std::string> events;
