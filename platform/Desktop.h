@@ -1,6 +1,10 @@
 // The desktop shared by the processes of one user: finding windows of any of them by class
 // and/or title. Sending to a found window goes through MessageWindow.h as for local windows.
 // Processes meet in a private runtime folder (mode 0700); peers of another user are refused.
+// Each process with windows serves them through a socket there: a thread of its own reads the
+// requests, so a slow or silent peer never holds up the main thread, which only answers whole
+// requests. The socket file goes when the process ends, also by SIGTERM, SIGINT or SIGHUP; one
+// left by a killed process is removed by the next process that finds it dead.
 #pragma once
 
 #include <string>
