@@ -262,9 +262,12 @@ class Server {
     std::vector<pollfd> fds;
     std::vector<std::uint64_t> ids;
     for (;;) {
-      fds.assign({{m_wakeFd, POLLIN, 0}, {m_listenFd, POLLIN, 0}});
+      // Out of descriptors, waiting connections stay queued a while instead of waking us at once.
+      const bool accepting = !m_acceptPausedUntil || *m_acceptPausedUntil <= Clock::now();
+      if (accepting) m_acceptPausedUntil.reset();
+      fds.assign({{m_wakeFd, POLLIN, 0}, {m_listenFd, static_cast<short>(accepting ? POLLIN : 0), 0}});
       ids.clear();
-      std::optional<Clock::time_point> nearest;
+      std::optional<Clock::time_point> nearest = m_acceptPausedUntil;
       for (auto& [id, c] : m_connections) {
         if (c.state == Connection::kAnswering) continue;
         fds.push_back({c.fd, static_cast<short>(c.state == Connection::kReading ? POLLIN : POLLOUT), 0});
@@ -310,6 +313,8 @@ class Server {
       int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
       if (fd < 0) {
         if (errno == EINTR || errno == ECONNABORTED) continue;
+        if (errno == EMFILE || errno == ENFILE)
+          m_acceptPausedUntil = Clock::now() + std::chrono::milliseconds(100);
         return;
       }
       ucred peer{};
@@ -469,6 +474,7 @@ class Server {
   // Reader thread only.
   std::map<std::uint64_t, Connection> m_connections;
   std::uint64_t m_lastConnection = 0;
+  std::optional<Clock::time_point> m_acceptPausedUntil;
 };
 
 // Connects to the desktop socket of `pid`; -1 when the process serves none.
