@@ -1,6 +1,7 @@
 // zenvo-tool's digest, scrambling, file and settings commands, run as a real process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -144,9 +145,14 @@ TEST(ZenvoToolTest, RegDumpListsValuesAndNeverShowsPasswordsInTheClear) {
     EXPECT_EQ(dump.out.find(secret), std::string::npos) << secret;
   }
 
+  // A subtree lists its own values and nothing else (other tests of this process may have
+  // written other options).
   auto part = RunTool({"reg", "dump", "Software\\ZenvoGame\\Halvix\\Option"});
   EXPECT_EQ(part.exitCode, 0);
-  EXPECT_EQ(part.lines.size(), 2u);
+  const std::string option = "Software\\ZenvoGame\\Halvix\\Option\\";
+  EXPECT_NE(std::find(part.lines.begin(), part.lines.end(), proxy + "ProxyServer = string:line\\x0Abreak"),
+            part.lines.end());
+  for (const auto& l : part.lines) EXPECT_EQ(l.rfind(option, 0), 0u) << l;
   EXPECT_EQ(RunTool({"reg", "dump", "Software\\Nothing"}).exitCode, 1);
   EXPECT_EQ(RunTool({"reg", "list"}).exitCode, 2);
 }
