@@ -258,8 +258,11 @@ void CDownloadJob::RunInstall() {
 int CDownloadJob::RunInstaller(const std::shared_ptr<CDownloadTask>& task) {
   const std::string path = task->Destination();
   int result = kInstallerRefused;
-  // Downloaded code runs only when it is exactly what the update server published.
-  if (task->Md5().empty() || SameMd5(CGlobalUnits::FileMd5(path), task->Md5())) {
+  // Downloaded code runs only when it is exactly what the update server published: an installer
+  // without a published MD5 never runs, and neither does one reached through a link.
+  std::error_code linkCheck;
+  const bool plainFile = std::filesystem::is_regular_file(std::filesystem::symlink_status(path, linkCheck));
+  if (plainFile && IsMd5Text(task->Md5()) && SameMd5(CGlobalUnits::FileMd5(path), task->Md5())) {
     ::chmod(path.c_str(), 0700);
     platform::Process::Options options;
     options.hidden = true;
@@ -292,10 +295,20 @@ int CDownloadJob::InstallFiles() {
       result = EINVAL;
       continue;
     }
+    // Neither the downloaded file nor its place in the program directory may be reached through
+    // a link that leads elsewhere; a link waiting in "__download" is never moved in.
+    const std::string source = JoinPath(staging, *local);
+    std::error_code ec;
+    if (!StaysInside(root, *local) ||
+        !StaysInside(root, JoinPath(CGlobalUnits::DownloadFolderRelative(m_name), *local)) ||
+        std::filesystem::is_symlink(std::filesystem::symlink_status(source, ec))) {
+      result = EACCES;
+      continue;
+    }
     const std::string target = JoinPath(root, *local);
     MakeDirectories(target.substr(0, target.rfind('/')));
     errno = 0;
-    if (!platform::MoveFileReplace(JoinPath(staging, *local), target)) result = errno != 0 ? errno : EIO;
+    if (!platform::MoveFileReplace(source, target)) result = errno != 0 ? errno : EIO;
   }
   return result;
 }
@@ -307,10 +320,18 @@ void CDownloadJob::CompleteInstallation(bool success) {
   const std::string newest = item->NewestVersion();
   if (newest.empty()) return;
   if (!success && m_game) return;
-  units->RecordInstalledVersion(*item, newest);
-  // An empty text would wipe the installed list, and every later check would ask again.
+  // A version is installed only as far as its file list says: without a readable list nothing
+  // is recorded, and the next check asks again.
   const std::string fileList = item->FileListText();
-  if (!fileList.empty()) WriteTextFile(CGlobalUnits::InstalledListPath(m_name), fileList);
+  if (ParseFileList(fileList).empty()) {
+    item->SetCheckStatus(kCheckUnknown);
+    item->SetSyncStatus(kSyncNone);
+    return;
+  }
+  units->RecordInstalledVersion(*item, newest);
+  if (StaysInside(platform::ProgramDirectory(), CGlobalUnits::InstalledListRelative(m_name))) {
+    WriteTextFile(CGlobalUnits::InstalledListPath(m_name), fileList);
+  }
   if (success) {
     item->SetCheckStatus(kCheckCurrent);
     item->ClearAfterInstall();

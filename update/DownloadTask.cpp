@@ -3,8 +3,11 @@
 #include <curl/curl.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/Clock.h"
+#include "platform/Files.h"
 #include "update/FileLists.h"
 #include "update/FileUtilities.h"
 #include "update/GlobalUnits.h"
@@ -89,8 +92,24 @@ void CDownloadTask::Finish(int state, int error) {
   }
 }
 
+std::string CDownloadTask::RelativeDestination() const {
+  return JoinPath(CGlobalUnits::DownloadFolderRelative(m_itemName), m_local);
+}
+
+void CDownloadTask::Discard(const std::string& destination) {
+  std::error_code ec;
+  std::filesystem::remove(destination, ec);
+}
+
 void CDownloadTask::Run(CGlobalUnits& units) {
+  const std::string root = platform::ProgramDirectory();
   const std::string destination = Destination();
+  // A link planted in "__download" must not lead the download, or the check of a file already
+  // there, out of the program directory.
+  if (!StaysInside(root, RelativeDestination())) {
+    if (m_state.load() != kCancelled) Finish(kFailed, CURLE_WRITE_ERROR);
+    return;
+  }
   if (!m_md5.empty() && FileExists(destination) && SameMd5(CGlobalUnits::FileMd5(destination), m_md5)) {
     Finish(kDone, 0);
     return;
@@ -105,9 +124,7 @@ void CDownloadTask::Run(CGlobalUnits& units) {
   }
   address = EscapeAddress(address + "?" + std::to_string(platform::UnixTime()));
 
-  const auto slash = destination.rfind('/');
-  MakeDirectories(destination.substr(0, slash));
-  std::FILE* file = std::fopen(destination.c_str(), "wb");
+  std::FILE* file = CreateFileInside(root, RelativeDestination());
   if (!file) {
     Finish(kFailed, CURLE_WRITE_ERROR);
     return;
@@ -116,6 +133,7 @@ void CDownloadTask::Run(CGlobalUnits& units) {
   CURL* curl = curl_easy_init();
   if (!curl) {
     std::fclose(file);
+    Discard(destination);
     Finish(kFailed, CURLE_FAILED_INIT);
     return;
   }
@@ -131,6 +149,10 @@ void CDownloadTask::Run(CGlobalUnits& units) {
   m_curl = curl;
   m_transferPaused = false;
   m_stopping = &units.Stopping();
+  m_deadline = units.DownloadDeadline();
+  m_startTime = platform::NowMs();
+  m_pausedMs = 0;
+  m_timedOut = false;
   m_hasTransfer.store(true);
   CURLcode code = curl_easy_perform(curl);
   m_hasTransfer.store(false);
@@ -138,10 +160,17 @@ void CDownloadTask::Run(CGlobalUnits& units) {
   curl_easy_cleanup(curl);
   if (std::fclose(file) != 0 && code == CURLE_OK) code = CURLE_WRITE_ERROR;
 
-  if (code == CURLE_ABORTED_BY_CALLBACK && m_state.load() == kCancelled) return;
+  if (code == CURLE_ABORTED_BY_CALLBACK && m_timedOut) code = CURLE_OPERATION_TIMEDOUT;
+  // What did not arrive whole and as published is never left for the installation to find.
+  if (code == CURLE_ABORTED_BY_CALLBACK && m_state.load() == kCancelled) {
+    Discard(destination);
+    return;
+  }
   if (code != CURLE_OK) {
+    Discard(destination);
     Finish(kFailed, code);
   } else if (!m_md5.empty() && !SameMd5(CGlobalUnits::FileMd5(destination), m_md5)) {
+    Discard(destination);
     Finish(kFailed, kMd5Mismatch);
   } else {
     Finish(kDone, 0);
@@ -160,9 +189,16 @@ int CDownloadTask::Progress(std::int64_t total, std::int64_t received) {
   if (state == kPaused && !m_transferPaused) {
     curl_easy_pause(static_cast<CURL*>(m_curl), CURLPAUSE_ALL);
     m_transferPaused = true;
+    m_pausedSince = platform::NowMs();
   } else if (state != kPaused && m_transferPaused) {
     m_transferPaused = false;
+    m_pausedMs += platform::NowMs() - m_pausedSince;
     curl_easy_pause(static_cast<CURL*>(m_curl), CURLPAUSE_CONT);
+  }
+  // The time the player held the transfer does not count against its deadline.
+  if (!m_transferPaused && m_deadline.Passed(platform::NowMs() - m_startTime - m_pausedMs, received)) {
+    m_timedOut = true;
+    return 1;
   }
   m_total.store(total);
   m_received.store(received);

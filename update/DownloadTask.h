@@ -9,6 +9,8 @@
 #include <mutex>
 #include <string>
 
+#include "update/HttpClient.h"
+
 namespace zenvo {
 
 class CGlobalUnits;
@@ -68,11 +70,15 @@ class CDownloadTask : public std::enable_shared_from_this<CDownloadTask> {
   bool IsAbsoluteAddress() const;
   // Where the file lands: "<program directory>/__download/<item>/<local path>".
   std::string Destination() const;
+  // The same below the program directory.
+  std::string RelativeDestination() const;
 
  private:
   bool Launch(std::uint32_t retryCount);
   void Run(CGlobalUnits& units);
   void Finish(int state, int error);
+  // Removes what a failed, refused or cancelled transfer left at its destination.
+  static void Discard(const std::string& destination);
   static int OnProgress(void* self, std::int64_t total, std::int64_t received, std::int64_t, std::int64_t);
   int Progress(std::int64_t total, std::int64_t received);
 
@@ -96,6 +102,11 @@ class CDownloadTask : public std::enable_shared_from_this<CDownloadTask> {
   std::int64_t m_sampleBytes = 0;
   std::uint64_t m_sampleTime = 0;
   const std::atomic<bool>* m_stopping = nullptr;
+  TransferDeadline m_deadline;
+  std::uint64_t m_startTime = 0;
+  std::uint64_t m_pausedSince = 0;
+  std::uint64_t m_pausedMs = 0;
+  bool m_timedOut = false;
 };
 
 }  // namespace zenvo

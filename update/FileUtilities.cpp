@@ -30,6 +30,10 @@ int MoveTree(const std::string& source, const std::string& destination) {
   if (!DirectoryExists(source)) return -1;
   int failures = 0;
   const bool listed = platform::WalkDirectory(source, [&](const std::string& relative) {
+    if (!StaysInside(destination, relative)) {
+      ++failures;
+      return true;
+    }
     const std::string target = JoinPath(destination, relative);
     const auto slash = target.rfind('/');
     if (slash != std::string::npos && slash > 0) MakeDirectories(target.substr(0, slash));
@@ -59,18 +63,15 @@ bool WriteTextFile(const std::string& path, std::string_view text) {
   const auto slash = path.rfind('/');
   if (slash != std::string::npos && slash > 0) MakeDirectories(path.substr(0, slash));
   const std::string temp = path + ".zenvo-new";
-  {
-    std::ofstream out(fs::path(temp), std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) {
-      std::error_code ec;
-      fs::remove(fs::path(temp), ec);
-      return false;
-    }
-  }
   std::error_code ec;
+  fs::remove(fs::path(temp), ec);
+  std::FILE* out = std::fopen(temp.c_str(), "wbx");
+  if (!out) return false;
+  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  if (std::fclose(out) != 0 || !written) {
+    fs::remove(fs::path(temp), ec);
+    return false;
+  }
   fs::rename(fs::path(temp), fs::path(path), ec);
   if (ec) fs::remove(fs::path(temp), ec);
   return !ec;
@@ -93,6 +94,38 @@ std::optional<std::string> SafeRelativePath(std::string_view path) {
     start = end + 1;
   }
   return normal;
+}
+
+bool StaysInside(const std::string& root, std::string_view relative) {
+  std::error_code ec;
+  const fs::path base = fs::canonical(fs::path(root), ec);
+  if (ec) return false;
+  fs::path path(root);
+  for (const auto& part : fs::path(std::string(relative))) {
+    path /= part;
+    const fs::file_status status = fs::symlink_status(path, ec);
+    if (status.type() == fs::file_type::not_found) return true;
+    if (ec) return false;
+    if (!fs::is_symlink(status)) continue;
+    // Where the link really leads; a dangling link or a loop has no such place.
+    const fs::path target = fs::canonical(path, ec);
+    if (ec) return false;
+    const fs::path inside = target.lexically_relative(base);
+    if (inside.empty() || *inside.begin() == "..") return false;
+  }
+  return true;
+}
+
+std::FILE* CreateFileInside(const std::string& root, std::string_view relative) {
+  if (!StaysInside(root, relative)) return nullptr;
+  const std::string path = JoinPath(root, relative);
+  const auto slash = path.rfind('/');
+  if (slash != std::string::npos && slash > 0) MakeDirectories(path.substr(0, slash));
+  // The folders were checked before they were made; look again now that they exist.
+  if (!StaysInside(root, relative)) return nullptr;
+  std::error_code ec;
+  fs::remove(fs::path(path), ec);
+  return std::fopen(path.c_str(), "wbx");
 }
 
 std::string JoinPath(const std::string& folder, std::string_view relative) {

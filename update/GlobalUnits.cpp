@@ -16,6 +16,8 @@ namespace {
 // More attempts than any address list allows: the rule gives up long before.
 constexpr int kMaxAttempts = 2 * 16 + 1;
 constexpr std::size_t kMaxInstalledListBytes = kMaxFileListBytes;
+// PrepareFiles: the newest file list could not be fetched or read.
+constexpr int kListUnreadable = -1;
 
 std::string ItemBase(const std::string& base, const CUpdateItem& item) {
   return base + "/" + item.Name();
@@ -124,16 +126,34 @@ void CGlobalUnits::RecordInstalledVersion(const CUpdateItem& item, const std::st
   }
 }
 
+TransferDeadline CGlobalUnits::DownloadDeadline() const {
+  std::lock_guard lock(m_deadlineLock);
+  return m_deadline;
+}
+
+void CGlobalUnits::SetDownloadDeadline(const TransferDeadline& deadline) {
+  std::lock_guard lock(m_deadlineLock);
+  m_deadline = deadline;
+}
+
 bool CGlobalUnits::ClearWebLogin() {
   return platform::ClearCookies(deployment::kWebSiteAddress);
 }
 
+std::string CGlobalUnits::InstalledListRelative(const std::string& name) {
+  return "__files/" + name + ".txt";
+}
+
+std::string CGlobalUnits::DownloadFolderRelative(const std::string& name) {
+  return "__download/" + name;
+}
+
 std::string CGlobalUnits::InstalledListPath(const std::string& name) {
-  return platform::ProgramDirectory() + "/__files/" + name + ".txt";
+  return JoinPath(platform::ProgramDirectory(), InstalledListRelative(name));
 }
 
 std::string CGlobalUnits::DownloadFolder(const std::string& name) {
-  return platform::ProgramDirectory() + "/__download/" + name;
+  return JoinPath(platform::ProgramDirectory(), DownloadFolderRelative(name));
 }
 
 std::string CGlobalUnits::ReadInstalledList(const std::string& name) const {
@@ -280,12 +300,10 @@ int CGlobalUnits::PrepareItem(CUpdateItem* item, bool force) {
     if (HttpExists(ItemBase(CurrentUpdateAddress(), *item) + installer) == CURLE_OK) {
       if (item->FileListText().empty()) FetchFileList(item);
       // The installer is run only when its download matches the MD5 the newest change list
-      // gives for it, when it gives one.
+      // publishes for it — also for the first version of a game; without one it never runs.
       std::string md5;
       ChangeList newest;
-      if (item->Versions().size() > 1 && ChangeListOf(*item, newestFolder, newest) && newest.needsInstaller) {
-        md5 = newest.installerMd5;
-      }
+      if (ChangeListOf(*item, newestFolder, newest) && newest.needsInstaller) md5 = newest.installerMd5;
       item->AddDownload(InstallerRecord(*item, md5));
       item->SetSyncStatus(kSyncFiles);
       return kSyncFiles;
@@ -294,6 +312,14 @@ int CGlobalUnits::PrepareItem(CUpdateItem* item, bool force) {
 
   if (item->CheckStatus() == kCheckUpdate || force) {
     status = PrepareFiles(*item);
+    if (status == kListUnreadable) {
+      // Nothing was compared: the item is neither current nor prepared, so the next check and
+      // preparation ask the server again, and no version is recorded meanwhile.
+      item->ClearDownloadList();
+      item->SetCheckStatus(kCheckUnknown);
+      item->SetSyncStatus(kSyncNone);
+      return kSyncNone;
+    }
     if (status != kSyncNone) return status;
   }
 
@@ -307,7 +333,9 @@ int CGlobalUnits::PrepareItem(CUpdateItem* item, bool force) {
 }
 
 // Compares the server's file list with the installed files. Returns the final sync status when
-// the preparation ends here, 0 when the download list is complete.
+// the preparation ends here, 0 when the download list is complete, and kListUnreadable when the
+// newest file list could not be fetched or holds no readable line (and no installed file is
+// missing either).
 int CGlobalUnits::PrepareFiles(CUpdateItem& item) {
   auto nothingToDo = [&item] {
     item.SetCheckStatus(kCheckCurrent);
@@ -315,14 +343,16 @@ int CGlobalUnits::PrepareFiles(CUpdateItem& item) {
     item.SetSyncStatus(kSyncNothing);
     return kSyncNothing;
   };
-  if (FetchFileList(&item) != 0) return nothingToDo();
+  // A list left from an earlier preparation must not stand in for one that cannot be fetched.
+  item.SetFileListText({});
+  if (FetchFileList(&item) != 0) return kListUnreadable;
 
   const std::string root = platform::ProgramDirectory();
   const std::vector<FileListEntry> installed = ParseFileList(ReadInstalledList(item.Name()));
-  const std::string serverText = item.FileListText();
-  if (!serverText.empty()) {
-    // Lines whose path would leave the program directory were refused when the list was read.
-    for (const auto& entry : ParseFileList(serverText)) {
+  // Lines whose path would leave the program directory were refused when the list was read.
+  const std::vector<FileListEntry> serverList = ParseFileList(item.FileListText());
+  if (!serverList.empty()) {
+    for (const auto& entry : serverList) {
       const std::string local = JoinPath(root, entry.path);
       if (FileExists(local)) {
         if (installed.empty()) {
@@ -349,6 +379,7 @@ int CGlobalUnits::PrepareFiles(CUpdateItem& item) {
       }
     }
   }
+  if (serverList.empty() && item.DownloadList().empty()) return kListUnreadable;
   return kSyncNone;
 }
 

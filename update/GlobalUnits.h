@@ -49,7 +49,9 @@ class CGlobalUnits : public ProcessWide<CGlobalUnits> {
   // server; a status other than unknown is returned without any request.
   int CheckItem(CUpdateItem* item);
   // Builds the item's download list: 0 without versions, else the sync status (2 files to
-  // download, 3 nothing to download). A prepared item returns its stored status.
+  // download, 3 nothing to download). A prepared item returns its stored status. When the
+  // newest file list cannot be fetched or read it is 0 as well, and the item is left unchecked
+  // and unprepared, so that a later check sees the update again.
   int PrepareItem(CUpdateItem* item, bool force);
   // PrepareItem(FindItem(name), true) on a new thread; returns at once.
   void StartPrepare(std::string_view name);
@@ -92,6 +94,10 @@ class CGlobalUnits : public ProcessWide<CGlobalUnits> {
   // Clears the platform web site's login cookies ("UserID", "Accounts", "Password").
   bool ClearWebLogin();
 
+  // The overall deadline of every download (TransferDeadline); the default unless changed.
+  TransferDeadline DownloadDeadline() const;
+  void SetDownloadDeadline(const TransferDeadline& deadline);
+
   // The DNS cache shared by every transfer.
   CURLSH* Share() const { return m_share ? m_share->Handle() : nullptr; }
   // Set while the units go away: running transfers end at their next progress report.
@@ -117,6 +123,9 @@ class CGlobalUnits : public ProcessWide<CGlobalUnits> {
   // Paths of the local layout.
   static std::string InstalledListPath(const std::string& name);
   static std::string DownloadFolder(const std::string& name);
+  // The same relative to the program directory.
+  static std::string InstalledListRelative(const std::string& name);
+  static std::string DownloadFolderRelative(const std::string& name);
 
  private:
   // Reads and parses the installed file list of an item (empty when missing).
@@ -138,6 +147,9 @@ class CGlobalUnits : public ProcessWide<CGlobalUnits> {
   // Every use of the platform configuration (update addresses, versions) from the units, which
   // run on several threads, goes through this lock.
   std::mutex m_addressLock;
+
+  mutable std::mutex m_deadlineLock;
+  TransferDeadline m_deadline;
 
   std::mutex m_workLock;
   std::condition_variable m_workDone;

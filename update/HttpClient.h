@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -19,6 +20,21 @@ inline constexpr long kConnectTimeoutMs = 10'000;
 inline constexpr long kLowSpeedLimit = 1;  // bytes per second …
 inline constexpr long kLowSpeedTime = 15;  // … for this many seconds aborts a transfer
 inline constexpr long kDnsCacheSeconds = 300;
+
+// The overall deadline of a download. The low-speed abort above is beaten by a server that
+// sends a byte now and then; this one is not: a transfer may take `floorMs` plus the time its
+// bytes need at `minBytesPerSecond`, so a transfer that keeps going must keep that average rate.
+// The bytes are the ones that arrived, not the size the server announces, which it could inflate.
+struct TransferDeadline {
+  std::uint64_t floorMs = 60'000;
+  std::uint64_t minBytesPerSecond = 4 * 1024;
+
+  bool Passed(std::uint64_t elapsedMs, std::int64_t bytes) const {
+    const std::uint64_t arrived = bytes > 0 ? static_cast<std::uint64_t>(bytes) : 0;
+    const std::uint64_t rate = minBytesPerSecond > 0 ? minBytesPerSecond : 1;
+    return elapsedMs > floorMs + arrived / rate * 1000 + arrived % rate * 1000 / rate;
+  }
+};
 
 // A libcurl share object that keeps one DNS cache for all transfers, with a lock per kind of
 // shared data so that transfers on several threads can use it.

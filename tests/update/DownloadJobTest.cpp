@@ -4,9 +4,11 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/Clock.h"
 #include "tests/update/LoopbackServer.h"
 #include "tests/update/UpdateFixture.h"
 #include "update/DownloadJob.h"
+#include "update/LauncherUpdate.h"
 
 using namespace zenvo;
 using namespace zenvo::test;
@@ -43,6 +45,15 @@ class DownloadJobTest : public UpdateFixture {
     }
     return true;
   }
+};
+
+// Virtual time for the life of a scope: waits of the job (the preparation's five seconds, a
+// transfer's deadline) pass as the test moves the clock.
+struct VirtualTime {
+  VirtualTime() { platform::UseVirtualTime(true); }
+  ~VirtualTime() { platform::UseVirtualTime(false); }
+  VirtualTime(const VirtualTime&) = delete;
+  VirtualTime& operator=(const VirtualTime&) = delete;
 };
 
 const FileSet kGame1 = {
@@ -244,19 +255,38 @@ TEST_F(DownloadJobTest, HostileListsChangeNothingOutsideTheProgramDirectory) {
   EXPECT_FALSE(fs::exists(program + "/__download/escape.dat"));
 }
 
-TEST_F(DownloadJobTest, TheInstallerRunsSilentlyOnlyWhenItsMd5Matches) {
+TEST_F(DownloadJobTest, TheInstallerRunsSilentlyOnlyWithItsPublishedMd5) {
   const std::string marker = program + "/installer-ran";
   const std::string script = "#!/bin/sh\necho \"$@\" > '" + marker + "'\nexit 0\n";
-  Publish("landlord", "1.0.0", kGame1, script);
-  Publish("landlord", "1.1.0", kGame1, script);
-  SetVersions("1.0.0");  // the game was never installed
-  Start();
-  CUpdateItem* item = units->FindItem("landlord");
-  ASSERT_EQ(units->CheckItem(item), kCheckUpdate);
-
-  for (const bool tampered : {true, false}) {
-    SCOPED_TRACE(tampered ? "tampered" : "as published");
-    item->SetSyncStatus(kSyncNone);
+  const std::string downloaded = program + "/__download/landlord/__install/landlord.exe";
+  const struct {
+    const char* name;
+    const char* newest;  // 1.0.0 alone, or 1.1.0 after it
+    bool stripMd5;       // the server leaves the installer's MD5 out of the newest change list
+    bool tamper;         // someone replaces the installer between its download and its run
+    bool runs;
+  } cases[] = {
+      {"update, as published", "1.1.0", false, false, true},
+      {"update, tampered", "1.1.0", false, true, false},
+      {"update, no MD5 published", "1.1.0", true, false, false},
+      {"first version, as published", "1.0.0", false, false, true},
+      {"first version, tampered", "1.0.0", false, true, false},
+      {"first version, no MD5 published", "1.0.0", true, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(web + "/update");
+    fs::remove(marker);
+    Publish("landlord", "1.0.0", kGame1, script);
+    if (std::string(c.newest) != "1.0.0") Publish("landlord", c.newest, kGame1, script);
+    if (c.stripMd5) {
+      PutFile(web + "/update/landlord/" + VersionFolder(c.newest) + "/__files__.txt",
+              "__install/landlord.exe\r\n");
+    }
+    SetVersions("1.0.0");  // the game was never installed
+    Start();
+    CUpdateItem* item = units->FindItem("landlord");
+    ASSERT_EQ(units->CheckItem(item), kCheckUpdate);
     ASSERT_EQ(units->PrepareItem(item, true), kSyncFiles);
     auto job = CDownloadJob::Create("landlord");
     for (const auto& r : item->DownloadList()) ASSERT_TRUE(job->AddTask(r.remote, r.local, r.md5));
@@ -267,21 +297,165 @@ TEST_F(DownloadJobTest, TheInstallerRunsSilentlyOnlyWhenItsMd5Matches) {
       job->Progress(progress);
       return job->State() == CDownloadJob::kDownloaded;
     }));
-    // Someone replaces the downloaded installer before it runs.
-    if (tampered)
-      PutFile(program + "/__download/landlord/__install/landlord.exe", "#!/bin/sh\ntouch '" + marker + "'\n");
+    if (c.tamper) PutFile(downloaded, "#!/bin/sh\ntouch '" + marker + "'\n");
     ASSERT_TRUE(job->Install());
     progress = RunJob(*job);
     EXPECT_EQ(progress.displayState, CDownloadJob::kShowFinished);
-    if (tampered) {
-      EXPECT_EQ(progress.code, CDownloadJob::kInstallerRefused);
-      EXPECT_FALSE(fs::exists(marker));
-      EXPECT_EQ(config->GetGameVersion("landlord"), "-1");  // a game keeps everything on failure
-    } else {
-      EXPECT_EQ(progress.code, 0);
+    EXPECT_EQ(progress.code, c.runs ? 0 : CDownloadJob::kInstallerRefused);
+    EXPECT_EQ(fs::exists(marker), c.runs);
+    EXPECT_EQ(config->GetGameVersion("landlord"), c.runs ? c.newest : "-1");  // a failed game keeps all
+    if (c.runs) {
       EXPECT_EQ(FileText(marker), "/sp- /verysilent /norestart\n");
-      EXPECT_EQ(config->GetGameVersion("landlord"), "1.1.0");
     }
-    EXPECT_FALSE(fs::exists(program + "/__download/landlord/__install/landlord.exe"));
+    EXPECT_FALSE(fs::exists(downloaded));
   }
+}
+
+TEST_F(DownloadJobTest, AVersionWithoutAReadableFileListIsNeverRecorded) {
+  const std::string md5 = Md5Of("cards v1");
+  const struct {
+    const char* name;
+    const char* list;   // what the server gives for the newest files.txt; null: nothing (404)
+    int launcherCheck;  // a version without any list is not offered; one with a bad list is
+  } cases[] = {
+      {"missing", nullptr, kCheckCurrent},
+      {"garbage", "<html>maintenance</html>\r\n", kCheckUpdate},
+      {"only refused lines", "../escape.dat 0123456789abcdef0123456789abcdef\r\n", kCheckUpdate},
+      {"empty", "", kCheckUpdate},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(web + "/update");
+    Publish("plaza", "1.0.0", kGame1);
+    FileSet newer = kGame1;
+    newer["landlord.dat"] = "cards v2";
+    Publish("plaza", "1.0.1", newer);
+    const std::string list = web + "/update/plaza/1_0_1/files.txt";
+    const std::string published = FileText(list);
+    if (c.list) {
+      PutFile(list, c.list);
+    } else {
+      fs::remove(list);
+    }
+    Install(kGame1, "plaza");
+    const std::string installed = FileText(program + "/__files/plaza.txt");
+    SetVersions("1.0.0");
+    Start({Base()}, false);
+
+    // The launcher's update thread: the update stays visible.
+    CUpdateItem* item = units->FindItem("plaza");
+    EXPECT_EQ(RunLauncherUpdateCheck(*units, *item), c.launcherCheck);
+    EXPECT_TRUE(item->DownloadList().empty());
+
+    // A download job for it, started by the player once its preparation is over.
+    VirtualTime virtualTime;
+    auto job = CDownloadJob::Create("plaza");
+    job->StartPreparation();
+    ASSERT_TRUE(WaitFor([&] { return !job->IsPreparing(); }));
+    job->Advance();
+    tagDownloadProgress progress;
+    job->Progress(progress);
+
+    CPlatformConfig reread;
+    ASSERT_TRUE(reread.Load());
+    EXPECT_EQ(reread.GetPlatformVersion(), "1.0.0");
+    EXPECT_EQ(FileText(program + "/__files/plaza.txt"), installed);
+    // Once the server gives its list again, the next check sees 1.0.1.
+    PutFile(list, published);
+    EXPECT_EQ(units->CheckItem(item), kCheckUpdate);
+  }
+}
+
+TEST_F(DownloadJobTest, AFailedDownloadLeavesNothingInTheDownloadFolder) {
+  Publish("plaza", "1.0.0", kGame1);
+  const struct {
+    const char* remote;
+    std::string md5;
+    int code;
+  } cases[] = {
+      {"plaza/1_0_0/missing.dat", {}, CURLE_HTTP_RETURNED_ERROR},
+      {"plaza/1_0_0/landlord.dat", Md5Of("what was published"), CDownloadTask::kMd5Mismatch},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.remote);
+    Start();
+    auto job = CDownloadJob::Create("plaza");
+    ASSERT_TRUE(job->AddTask(c.remote, "landlord.dat", c.md5));
+    ASSERT_TRUE(job->Advance());
+    const auto progress = RunJob(*job);
+    EXPECT_EQ(progress.displayState, CDownloadJob::kShowFailed);
+    EXPECT_EQ(progress.code, c.code);
+    EXPECT_FALSE(fs::exists(program + "/__download/plaza/landlord.dat"));
+  }
+}
+
+TEST_F(DownloadJobTest, NothingIsWrittenThroughALinkThatLeadsOutOfTheProgramDirectory) {
+  Publish("plaza", "1.0.0", {{"landlord.dat", "cards v1"}, {"skin/table.png", "table v1"}});
+  const std::string outside = FreshDirectory("outside");
+  const struct {
+    const char* link;    // planted below the program directory
+    const char* target;  // below `outside`
+  } cases[] = {
+      {"__download", ""},                                // the whole download folder
+      {"__download/plaza", ""},                          // the item's download folder
+      {"__download/plaza/landlord.dat", "victim.txt"},   // the downloaded file itself
+      {"__download/plaza/landlord.dat", "nothing-yet"},  // … also when it leads nowhere yet
+      {"skin", ""},                                      // a folder of the program directory
+      {"__files", ""},                                   // where the installed list goes
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    for (const char* planted : {"__download", "__files", "skin", "landlord.dat"}) {
+      fs::remove_all(program + "/" + planted);
+    }
+    fs::remove_all(outside);
+    fs::create_directories(outside);
+    PutFile(outside + "/victim.txt", "precious");
+    fs::create_directories(fs::path(program + "/" + c.link).parent_path());
+    fs::create_symlink(outside + "/" + c.target, program + "/" + c.link);
+    Start();
+    CUpdateItem* item = units->FindItem("plaza");
+    ASSERT_EQ(units->CheckItem(item), kCheckUpdate);
+    ASSERT_EQ(units->PrepareItem(item, true), kSyncFiles);
+    auto job = CDownloadJob::Create("plaza");
+    for (const auto& r : item->DownloadList()) ASSERT_TRUE(job->AddTask(r.remote, r.local, r.md5));
+    ASSERT_TRUE(job->Advance());
+    RunJob(*job);
+    EXPECT_EQ(FileText(outside + "/victim.txt"), "precious");
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(outside))
+      found.push_back(entry.path().string());
+    EXPECT_EQ(found, std::vector<std::string>{outside + "/victim.txt"});
+  }
+}
+
+TEST_F(DownloadJobTest, ATricklingDownloadFailsAtItsDeadline) {
+  // One byte every 100 ms keeps every read alive; the whole body would take 20 s.
+  static constexpr std::size_t kSize = 200;
+  LoopbackServer trickle;
+  trickle.Server().Get("/slow.bin", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content_provider(kSize, "application/octet-stream",
+                                  [](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                                    return sink.write("z", 1);
+                                  });
+  });
+  ASSERT_TRUE(trickle.Start());
+  Start();
+  units->SetDownloadDeadline({1000, 1024});
+  VirtualTime virtualTime;
+
+  auto job = CDownloadJob::Create("plaza");
+  ASSERT_TRUE(job->AddTask(trickle.BaseUrl() + "/slow.bin", "slow.bin", Md5Of(std::string(kSize, 'z'))));
+  ASSERT_TRUE(job->Advance());
+  tagDownloadProgress progress;
+  ASSERT_TRUE(WaitFor([&] {
+    platform::AdvanceTime(2000);
+    job->Progress(progress);
+    return job->State() == CDownloadJob::kFailed || job->State() == CDownloadJob::kDownloaded;
+  }));
+  EXPECT_EQ(progress.displayState, CDownloadJob::kShowFailed);
+  EXPECT_EQ(progress.code, CURLE_OPERATION_TIMEDOUT);
+  EXPECT_EQ(progress.localPath, "slow.bin");
+  EXPECT_FALSE(fs::exists(program + "/__download/plaza/slow.bin"));
 }

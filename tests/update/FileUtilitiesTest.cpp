@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -78,4 +79,64 @@ TEST(FileUtilitiesTest, TextFilesAreBoundedAndWrittenWhole) {
   ASSERT_TRUE(WriteTextFile(dir + "/__files/plaza.txt", "second"));
   EXPECT_EQ(Get(dir + "/__files/plaza.txt"), "second");
   EXPECT_FALSE(FileExists(dir + "/__files/plaza.txt.zenvo-new"));
+}
+
+namespace {
+
+// A program directory with links planted in it: "away" to a folder outside, "alias" to a
+// folder inside, "victim.txt" to a file outside and "dangling" to nothing yet.
+struct PlantedLinks {
+  std::string root = Fresh("links-root");
+  std::string outside = Fresh("links-outside");
+  PlantedLinks() {
+    Put(outside + "/victim.txt", "precious");
+    Put(root + "/real/inner.txt", "inner");
+    fs::create_symlink(outside, root + "/away");
+    fs::create_symlink(root + "/real", root + "/alias");
+    fs::create_symlink(outside + "/victim.txt", root + "/victim.txt");
+    fs::create_symlink(outside + "/not-yet", root + "/dangling");
+  }
+};
+
+}  // namespace
+
+TEST(FileUtilitiesTest, APlaceIsInsideOnlyWhenEveryLinkOnTheWayStaysInside) {
+  PlantedLinks links;
+  const struct {
+    const char* relative;
+    bool inside;
+  } cases[] = {
+      {"plain.txt", true},     {"new/folder/file.txt", true}, {"alias/inner.txt", true},
+      {"alias/new.txt", true}, {"away/victim.txt", false},    {"away/new/file.txt", false},
+      {"victim.txt", false},   {"dangling", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(StaysInside(links.root, c.relative), c.inside) << c.relative;
+    std::FILE* file = CreateFileInside(links.root, c.relative);
+    EXPECT_EQ(file != nullptr, c.inside) << c.relative;
+    if (file) std::fclose(file);
+  }
+  EXPECT_EQ(Get(links.outside + "/victim.txt"), "precious");
+  EXPECT_FALSE(FileExists(links.outside + "/not-yet"));
+  EXPECT_FALSE(FileExists(links.outside + "/new"));
+}
+
+TEST(FileUtilitiesTest, TreesAndListsAreNeverWrittenThroughALinkThatLeadsOutside) {
+  PlantedLinks links;
+  // A downloaded tree moved over a folder that is a link to elsewhere: the file behind the link
+  // stays as it was, the rest is moved.
+  const std::string source = Fresh("links-source");
+  Put(source + "/away/victim.txt", "replaced");
+  Put(source + "/away/new.txt", "new");
+  Put(source + "/real/inner.txt", "updated");
+  EXPECT_EQ(MoveTree(source, links.root), 2);
+  EXPECT_EQ(Get(links.outside + "/victim.txt"), "precious");
+  EXPECT_FALSE(FileExists(links.outside + "/new.txt"));
+  EXPECT_EQ(Get(links.root + "/real/inner.txt"), "updated");
+
+  // The file a list is written to before it takes the list's place is never followed either.
+  fs::create_symlink(links.outside + "/victim.txt", links.root + "/list.txt.zenvo-new");
+  ASSERT_TRUE(WriteTextFile(links.root + "/list.txt", "list"));
+  EXPECT_EQ(Get(links.root + "/list.txt"), "list");
+  EXPECT_EQ(Get(links.outside + "/victim.txt"), "precious");
 }
