@@ -35,6 +35,22 @@ class DownloadJobTest : public UpdateFixture {
     return progress;
   }
 
+  // Checks and prepares the item `name` (an update with files to download) and returns a job
+  // with one task per download record, not yet advanced; null after a failed expectation.
+  std::shared_ptr<CDownloadJob> PreparedJob(const std::string& name) {
+    CUpdateItem* item = units->FindItem(name);
+    EXPECT_EQ(units->CheckItem(item), kCheckUpdate);
+    EXPECT_EQ(units->PrepareItem(item, true), kSyncFiles);
+    auto job = CDownloadJob::Create(name);
+    for (const auto& r : item->DownloadList()) {
+      if (!job->AddTask(r.remote, r.local, r.md5)) {
+        ADD_FAILURE() << "refused " << r.local;
+        return nullptr;
+      }
+    }
+    return job;
+  }
+
   // Polls until `done` holds (or a minute has passed).
   template <class Condition>
   static bool WaitFor(Condition done) {
@@ -285,11 +301,8 @@ TEST_F(DownloadJobTest, TheInstallerRunsSilentlyOnlyWithItsPublishedMd5) {
     }
     SetVersions("1.0.0");  // the game was never installed
     Start();
-    CUpdateItem* item = units->FindItem("landlord");
-    ASSERT_EQ(units->CheckItem(item), kCheckUpdate);
-    ASSERT_EQ(units->PrepareItem(item, true), kSyncFiles);
-    auto job = CDownloadJob::Create("landlord");
-    for (const auto& r : item->DownloadList()) ASSERT_TRUE(job->AddTask(r.remote, r.local, r.md5));
+    auto job = PreparedJob("landlord");
+    ASSERT_TRUE(job);
     ASSERT_TRUE(job->IsInstallerJob());
     ASSERT_TRUE(job->Advance());
     tagDownloadProgress progress;
@@ -414,11 +427,8 @@ TEST_F(DownloadJobTest, NothingIsWrittenThroughALinkThatLeadsOutOfTheProgramDire
     fs::create_directories(fs::path(program + "/" + c.link).parent_path());
     fs::create_symlink(outside + "/" + c.target, program + "/" + c.link);
     Start();
-    CUpdateItem* item = units->FindItem("plaza");
-    ASSERT_EQ(units->CheckItem(item), kCheckUpdate);
-    ASSERT_EQ(units->PrepareItem(item, true), kSyncFiles);
-    auto job = CDownloadJob::Create("plaza");
-    for (const auto& r : item->DownloadList()) ASSERT_TRUE(job->AddTask(r.remote, r.local, r.md5));
+    auto job = PreparedJob("plaza");
+    ASSERT_TRUE(job);
     ASSERT_TRUE(job->Advance());
     RunJob(*job);
     EXPECT_EQ(FileText(outside + "/victim.txt"), "precious");
