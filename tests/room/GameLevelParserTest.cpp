@@ -387,7 +387,7 @@ TEST(GameLevelParserTest, LevelObjectsGoBackToTheSharedPool) {
 TEST(GameLevelParserTest, EveryShippedLevelFileClimbsFromZero) {
   const std::vector<std::string> games = {
       "ZenvoChess",    "ZenvoGo",   "ZenvoGobang", "ZenvoWorldChess", "ZenvoUpgrade", "ZenvoRunFast",
-      "ZenvoThirteen", "ZenvoLink", "ZenvoMatch",  "ZenvoBilliards",  "ZenvoLandlord"};
+      "ZenvoThirteen", "ZenvoLink", "ZenvoMatch",  "ZenvoBilliards",  "ZenvoLandlord", "ZenvoStreamLandlord"};
   const std::string root = test::SourceDirectory() + "/games/levels";
   std::size_t found = 0;
   for (const auto& entry : std::filesystem::directory_iterator(root)) {
