@@ -1,10 +1,10 @@
 // The skin files: building a control tree from skin text, laying it out and freeing it.
-#include <QApplication>
 #include <cstdlib>
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
 #include "toolkit/Control.h"
+#include "toolkit/GuiApplication.h"
 #include "toolkit/Manager.h"
 #include "toolkit/SkinBuilder.h"
 
@@ -13,10 +13,9 @@ using zenvo::fuzz::Require;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  // Never destroyed: tearing Qt down in the exit handlers, after libFuzzer is done, is not what
-  // is being tested.
-  static QApplication* app = new QApplication(*argc, *argv);
-  (void)app;
+  // The program's own application object, never destroyed: tearing Qt down in the exit
+  // handlers, after libFuzzer is done, is not what is being tested.
+  InitGuiApplication(*argc, *argv);
   return 0;
 }
 
