@@ -4,6 +4,22 @@
 
 namespace zenvo::devserver {
 
+RoomUser PlayerOf(const WorldAccount& account) {
+  RoomUser user;
+  user.userId = account.userId;
+  user.gameId = account.gameId;
+  user.nickname = platform::Utf8ToUtf16(account.nickname);
+  user.signature = platform::Utf8ToUtf16(account.signature);
+  user.faceId = account.faceId;
+  user.gender = account.gender;
+  user.memberOrder = account.memberOrder;
+  user.score.lScore = account.score;
+  user.score.lInsure = account.insureScore;
+  user.score.lMoney = account.vouchers;
+  user.score.dwExperience = account.experience;
+  return user;
+}
+
 static_assert(kMaxWorldTables == kMaxRoomTables && kMaxWorldChairs == kMaxTableChairs,
               "the world's room layouts must fit the room records");
 

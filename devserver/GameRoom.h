@@ -49,6 +49,10 @@ struct RoomUser {
   bool Playing() const { return status >= kUserStatusPlaying; }
 };
 
+// A player as he enters a room: his account's data and amounts (the room's "money" is the
+// account's vouchers, which the hall shows as 奖券).
+RoomUser PlayerOf(const WorldAccount& account);
+
 class GameRoom;
 
 // What a room tells its owner.

@@ -139,22 +139,6 @@ void GameServer::OnClosed(PacketConnection& connection) {
   slot->room->Leave(client.userId);
 }
 
-RoomUser GameServer::MakePlayer(const WorldAccount& account) const {
-  RoomUser user;
-  user.userId = account.userId;
-  user.gameId = account.gameId;
-  user.nickname = platform::Utf8ToUtf16(account.nickname);
-  user.signature = platform::Utf8ToUtf16(account.signature);
-  user.faceId = account.faceId;
-  user.gender = account.gender;
-  user.memberOrder = account.memberOrder;
-  user.score.lScore = account.score;
-  user.score.lInsure = account.insureScore;
-  user.score.lMoney = account.score;
-  user.score.dwExperience = account.experience;
-  return user;
-}
-
 std::int32_t GameServer::MatchMarkerOf(const GameRoom& room, const RoomUser& user) const {
   return room.Settings().match && !user.bot ? kMatchMarker : 0;
 }
@@ -199,7 +183,7 @@ bool GameServer::OnLogon(PacketConnection& connection, std::span<const std::uint
     return refuse(kRoomLogonFull, kRoomLogonFullText, "the server is full");
   }
 
-  RoomUser user = MakePlayer(*account);
+  RoomUser user = PlayerOf(*account);
   Log(where + " logon ok: " + Describe(user.nickname, user.userId));
   SendRoom(connection, *slot, user);
   slot->room->Enter(user);  // tells the room's other clients

@@ -105,7 +105,6 @@ class GameServer : public CommandHandler, private RoomEvents {
   void Broadcast(RoomSlot& slot, std::uint16_t mainCommand, std::uint16_t subCommand,
                  std::span<const std::uint8_t> payload, std::uint32_t exceptUserId = 0);
   RoomSlot* SlotOf(std::uint16_t roomId);
-  RoomUser MakePlayer(const WorldAccount& account) const;
   std::int32_t MatchMarkerOf(const GameRoom& room, const RoomUser& user) const;
   std::uint64_t Now() const;
   void Log(const std::string& line) const;

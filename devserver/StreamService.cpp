@@ -76,22 +76,6 @@ std::int32_t SeatNumber(std::uint16_t value) {
   return value == kInvalidTable ? -1 : static_cast<std::int32_t>(value);
 }
 
-RoomUser MakePlayer(const WorldAccount& account) {
-  RoomUser user;
-  user.userId = account.userId;
-  user.gameId = account.gameId;
-  user.nickname = platform::Utf8ToUtf16(account.nickname);
-  user.signature = platform::Utf8ToUtf16(account.signature);
-  user.faceId = account.faceId;
-  user.gender = account.gender;
-  user.memberOrder = account.memberOrder;
-  user.score.lScore = account.score;
-  user.score.lInsure = account.insureScore;
-  user.score.lMoney = account.score;
-  user.score.dwExperience = account.experience;
-  return user;
-}
-
 }  // namespace
 
 bool IsStreamServiceType(std::uint16_t type) {
@@ -338,7 +322,7 @@ bool StreamService::OnLogin(StreamConnection& connection, std::uint32_t roomId,
   info.set_tablecount(slot->room->TableCount());
   SendBody(connection, stream::kMsgRoomInfo, info);
 
-  slot->room->Enter(MakePlayer(*known));  // the others hear him arrive
+  slot->room->Enter(PlayerOf(*known));  // the others hear him arrive
   slot->clients[known->userId] = &connection;
   SendRoom(connection, *slot, known->userId);
   return true;

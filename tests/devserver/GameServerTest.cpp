@@ -355,6 +355,7 @@ TEST_F(GameServerTest, LogonSendsTheRoomInOrder) {
       EXPECT_EQ(+e.record.cbMemberOrder, 2);
       EXPECT_EQ(+e.record.score.lScore, 52000);
       EXPECT_EQ(+e.record.score.lInsure, 100000);
+      EXPECT_EQ(+e.record.score.lMoney, 20);  // the account's vouchers
       EXPECT_EQ(e.texts.at(10), U16("张三"));
       EXPECT_EQ(e.texts.at(12), U16("象棋爱好者，以棋会友"));
       EXPECT_EQ(+e.record.score.lLoveLiness, 0);  // not a match room
