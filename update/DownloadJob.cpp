@@ -126,6 +126,12 @@ int CDownloadJob::Progress(tagDownloadProgress& record) {
   record = tagDownloadProgress{};
   std::lock_guard lock(m_mutex);
   const int startState = m_state.load();
+  if (startState == kFailed && m_tasks.empty()) {
+    // The preparation gave up.
+    record.displayState = kShowFailed;
+    record.code = kListUnavailable;
+    return 0;
+  }
   if (startState == kIdle || m_current < 0) return -1;
 
   float taskRatio = 0.0f;
@@ -359,7 +365,13 @@ void CDownloadJob::Prepare() {
   for (;;) {
     status = units->PrepareItem(item, true);
     if (status == kSyncFiles || status == kSyncNothing) break;
-    if (m_cancelled.load() || units->Stopping().load() || platform::NowMs() - start >= kPrepareWaitMs) return;
+    if (m_cancelled.load() || units->Stopping().load()) return;
+    if (platform::NowMs() - start >= kPrepareWaitMs) {
+      // No list of files could be had: the job fails, so the player sees it instead of waiting.
+      std::lock_guard lock(m_mutex);
+      if (m_tasks.empty()) m_state.store(kFailed);
+      return;
+    }
     platform::SleepMs(kPreparePollMs);
   }
   if (m_cancelled.load()) return;

@@ -51,6 +51,8 @@ class CDownloadJob : public std::enable_shared_from_this<CDownloadJob> {
   static constexpr const char* kInstallerArguments[] = {"/sp-", "/verysilent", "/norestart"};
   // The job result when the installer does not match its MD5, or cannot be started.
   static constexpr int kInstallerRefused = 99;
+  // The failure code when the preparation gave up: the item's list of files could not be had.
+  static constexpr int kListUnavailable = 98;
   static constexpr int kInstallerNotStarted = 2;
   // How long the preparation waits for another thread that prepares the same item.
   static constexpr std::uint64_t kPrepareWaitMs = 5000;

@@ -368,6 +368,11 @@ TEST_F(DownloadJobTest, AVersionWithoutAReadableFileListIsNeverRecorded) {
     job->Advance();
     tagDownloadProgress progress;
     job->Progress(progress);
+    if (c.list) {
+      // The download window says that the download failed instead of waiting for ever.
+      EXPECT_EQ(progress.displayState, CDownloadJob::kShowFailed);
+      EXPECT_EQ(progress.code, CDownloadJob::kListUnavailable);
+    }
 
     CPlatformConfig reread;
     ASSERT_TRUE(reread.Load());
