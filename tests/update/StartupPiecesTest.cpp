@@ -199,6 +199,11 @@ TEST_F(StartupPiecesTest, MissingHallLeavesLogDat) {
 }
 
 TEST_F(StartupPiecesTest, SavedAccountsComeFromTheHallsKey) {
+  {
+    // Accounts that tests before this one remembered in this process's settings store.
+    CKQRegKey hall;
+    if (hall.OpenProductItem(u"Halvix", u"", false)) hall.DeleteKey(u"UserInfo");
+  }
   CSavedAccounts saved;
   EXPECT_FALSE(saved.Load());
   {
