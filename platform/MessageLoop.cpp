@@ -62,6 +62,12 @@ void HandleQuit(int code) {
     return;
   }
   LoopFrame* top = loops().back();
+  if (top->quitReceived) {
+    // The loop is already ending (its events are still being delivered): this quit is for the
+    // loop that runs next, so it waits in the queue instead of changing this loop's code.
+    PostQuit(code);
+    return;
+  }
   top->quitReceived = true;
   top->quitCode = code;
   top->loop->exit(code);

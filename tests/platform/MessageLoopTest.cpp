@@ -136,6 +136,20 @@ TEST(MessageLoopTest, QuitEndsTheLoopWithItsCode) {
   EXPECT_EQ(RunMessageLoop(), 3);
 }
 
+// Quits posted together end one loop each, in the order they were posted: a later quit never
+// changes the code of a loop that is already ending.
+TEST(MessageLoopTest, EachQuitEndsOneLoopInTheOrderPosted) {
+  PostQuit(1);
+  PostQuit(2);
+  EXPECT_EQ(RunMessageLoop(), 1);
+  PostQuit(3);
+  const int second = RunMessageLoop();
+  EXPECT_EQ(second, 2);
+  if (second == 2) {  // else the quits were merged and nothing is left to end a third loop
+    EXPECT_EQ(RunMessageLoop(), 3);
+  }
+}
+
 TEST(MessageLoopTest, ModalLoopPassesQuitOnToTheEnclosingLoop) {
   ModalLoop modal;
   bool modalEndedByQuit = false;
