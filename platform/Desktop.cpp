@@ -23,6 +23,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <thread>
 
 #include "platform/MessageLoop.h"
@@ -252,7 +253,8 @@ class Server {
     int fd = -1;
     std::uint32_t peerPid = 0;
     State state = kReading;
-    std::string buffer;  // the request read so far, later the answer still to write
+    detail::DesktopRequestReader request;  // the request read so far
+    std::string buffer;                    // the answer still to write
     size_t written = 0;
     Clock::time_point deadline;
   };
@@ -333,37 +335,22 @@ class Server {
   // Reads what the peer has sent; a complete request goes to the main thread. False when the
   // peer is to be dropped: it hung up early or sent what no request looks like.
   bool ReadSome(std::uint64_t id, Connection& c) {
-    constexpr size_t kHeader = sizeof(DesktopRequest);
     constexpr size_t kChunk = 64 * 1024;
-    DesktopRequest header{};
+    using Status = detail::DesktopRequestReader::Status;
     for (;;) {
-      size_t total = kHeader;
-      if (c.buffer.size() >= kHeader) {
-        std::memcpy(&header, c.buffer.data(), kHeader);
-        total += header.payloadSize;
-      }
-      if (c.buffer.size() == total) break;
-      const size_t have = c.buffer.size();
-      c.buffer.resize(have + std::min(total - have, kChunk));  // grows only with what arrives
-      ssize_t n = ::recv(c.fd, c.buffer.data() + have, c.buffer.size() - have, 0);
-      c.buffer.resize(have + static_cast<size_t>(std::max<ssize_t>(n, 0)));
+      std::span<char> room = c.request.Room(kChunk);
+      if (room.empty()) break;
+      ssize_t n = ::recv(c.fd, room.data(), room.size(), 0);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
       if (n <= 0) return false;
-      if (c.buffer.size() == kHeader) {
-        std::memcpy(&header, c.buffer.data(), kHeader);
-        if (header.magic != kDesktopMagic || header.payloadSize > kMaxCopyDataSize ||
-            header.op < detail::kOpFind || header.op > detail::kOpInfo)
-          return false;
-      }
+      if (c.request.Took(static_cast<size_t>(n)) == Status::kRefused) return false;
     }
     Request request;
     request.connection = id;
     request.peerPid = c.peerPid;
-    request.header = header;
-    request.payload = c.buffer.substr(kHeader);
-    c.buffer.clear();
-    c.buffer.shrink_to_fit();
+    request.header = c.request.Header();
+    request.payload = c.request.TakePayload();
     c.state = Connection::kAnswering;
     {
       std::lock_guard lock(m_queueMutex);
@@ -417,12 +404,9 @@ class Server {
     const WindowHandle target = (static_cast<WindowHandle>(detail::ProcessId()) << 32) | req.localId;
     switch (req.op) {
       case detail::kOpFind: {
-        size_t split = payload.find('\0');
-        if (split == std::string::npos) return std::nullopt;
-        std::string_view cls(payload.data(), split);
-        std::string_view title(payload.data() + split + 1, payload.size() - split - 1);
-        if (!title.empty() && title.back() == '\0') title.remove_suffix(1);
-        auto found = detail::FindLocalWindows(cls, title, req.wParam & 1, req.wParam & 2);
+        const auto query = detail::DecodeFindQuery(payload);
+        if (!query) return std::nullopt;
+        auto found = detail::FindLocalWindows(query->className, query->title, req.wParam & 1, req.wParam & 2);
         out.assign(reinterpret_cast<const char*>(found.data()), found.size() * sizeof(WindowHandle));
         break;
       }
@@ -582,9 +566,7 @@ std::string RuntimeDirectory() {
 std::vector<WindowHandle> FindWindows(std::string_view className, std::string_view title) {
   const bool matchClass = !className.empty(), matchTitle = !title.empty();
   std::vector<WindowHandle> found = detail::FindLocalWindows(className, title, matchClass, matchTitle);
-  std::string payload(className);
-  payload.push_back('\0');
-  payload += title;
+  const std::string payload = detail::EncodeFindQuery(className, title);
   for (std::uint32_t pid : DesktopPeers()) {
     DesktopRequest req = MakeRequest(detail::kOpFind, 0);
     req.wParam = (matchClass ? 1 : 0) | (matchTitle ? 2 : 0);

@@ -1,5 +1,5 @@
 // Internal: what the window table asks of the desktop for windows of other processes, and the
-// desktop socket's wire records and serving limits.
+// desktop socket's serving limits (its wire records are in DesktopRecords.h).
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Messages.h"
+#include "platform/detail/DesktopRecords.h"
 
 namespace zenvo::platform::detail {
 
@@ -21,31 +22,6 @@ LResult RemoteSend(WindowHandle window, std::uint32_t message, WParam wParam, LP
 std::pair<std::string, std::string> RemoteWindowInfo(WindowHandle window);
 std::vector<WindowHandle> FindLocalWindows(std::string_view className, std::string_view title,
                                            bool matchClass, bool matchTitle);
-
-// One request per connection: a request header and payloadSize bytes (at most
-// kMaxCopyDataSize), answered by a response header and its payloadSize bytes.
-inline constexpr std::uint32_t kDesktopMagic = 0x3144565A;  // "ZVD1"
-
-enum DesktopOp : std::uint32_t { kOpFind = 1, kOpIsWindow = 2, kOpSend = 3, kOpPost = 4, kOpInfo = 5 };
-
-struct DesktopRequest {
-  std::uint32_t magic;
-  std::uint32_t op;
-  std::uint32_t localId;
-  std::uint32_t message;
-  std::uint64_t wParam;
-  std::int64_t lParam;
-  std::uint32_t payloadSize;
-  std::uint32_t reserved;
-};
-static_assert(sizeof(DesktopRequest) == 40);
-
-struct DesktopResponse {
-  std::uint32_t magic;
-  std::uint32_t payloadSize;
-  std::int64_t result;
-};
-static_assert(sizeof(DesktopResponse) == 16);
 
 // The socket file through which the process `pid` is served; empty without a runtime folder.
 std::string DesktopSocketPath(std::uint32_t pid);
