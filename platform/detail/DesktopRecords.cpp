@@ -56,9 +56,8 @@ std::string EncodeFindQuery(std::string_view className, std::string_view title) 
 std::optional<DesktopFindQuery> DecodeFindQuery(std::string_view payload) {
   const std::size_t split = payload.find('\0');
   if (split == std::string_view::npos) return std::nullopt;
-  DesktopFindQuery query{payload.substr(0, split), payload.substr(split + 1)};
-  if (!query.title.empty() && query.title.back() == '\0') query.title.remove_suffix(1);
-  return query;
+  // The title is all that follows, as written: a NUL it ends with is part of it.
+  return DesktopFindQuery{payload.substr(0, split), payload.substr(split + 1)};
 }
 
 }  // namespace zenvo::platform::detail

@@ -68,7 +68,7 @@ class DesktopRequestReader {
   Status m_status = Status::kIncomplete;
 };
 
-// A find request's payload: the class name, a NUL, then the title (a NUL after it is allowed).
+// A find request's payload: the class name, a NUL, then the title up to the payload's end.
 struct DesktopFindQuery {
   std::string_view className;
   std::string_view title;

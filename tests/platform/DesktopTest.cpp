@@ -13,6 +13,7 @@
 #include "tests/support/TestEnvironment.h"
 
 using namespace zenvo::platform;
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -37,6 +38,7 @@ TEST(DesktopTest, FindsWindowsOfAnotherProcessByClassAndTitle) {
   EXPECT_EQ(FindWindow({}, "对方窗口"), byClass);
   EXPECT_EQ(FindWindow("PeerClass", "对方窗口"), byClass);
   EXPECT_EQ(FindWindow("PeerClass", "another"), 0u);
+  EXPECT_EQ(FindWindow("PeerClass", "对方窗口\0"sv), 0u);  // the title is matched whole, as here
   EXPECT_EQ(FindWindow("NoSuchClass"), 0u);
   EXPECT_TRUE(IsWindow(byClass));
   EXPECT_EQ(WindowClassName(byClass), "PeerClass");
