@@ -102,7 +102,9 @@ double ClientRun(const std::string& url, const std::string& md5, bool& ok) {
   }
   const double seconds = Seconds(start);
   ok = state == zenvo::CDownloadTask::kDone;
-  if (!ok) std::fprintf(stderr, "bench_download: the client's download ended in state %d, error %d\n", state, task->Error());
+  if (!ok)
+    std::fprintf(stderr, "bench_download: the client's download ended in state %d, error %d, after %.1f s (%lld bytes)\n",
+                 state, task->Error(), seconds, static_cast<long long>(task->Received()));
   std::error_code ec;
   fs::remove(task->Destination(), ec);
   return seconds;
