@@ -1,9 +1,26 @@
-// Packet encoding and decoding of the packet socket's codec (one zlib stream pair per
-// connection, reset per packet) against zlib's one-call compress()/uncompress() of the same
-// packets, measured in the same run. Reports each ratio and the heap allocations per packet,
-// counted by the replaced allocation functions below.
+// Packet encoding and decoding of the packet socket's codec against two baselines measured in
+// the same run, per packet:
+//   stream    the same work written out plainly: the byte maps and one zlib stream per
+//             direction, set up once and reset per packet (deflateReset/inflateReset), fixed
+//             buffers. The codec does exactly this, so the honest expectation is a ratio of 1.
+//   one-call  zlib's compress()/uncompress(), which set a stream up and tear it down per packet
+//             (five allocations and the state's initialisation for deflate, one for inflate).
+// What the codec saves is therefore the per-packet stream set-up and its heap allocations (it
+// makes none, which the counters below check), not the compression work: deflate itself
+// dominates every packet that compresses. It also skips zlib for packets too short for any
+// zlib stream to be shorter (the packet is the same).
+//
+// Allocator effects: compress() allocates about 270 KB and frees it per call. With glibc's
+// defaults, freeing it lets the heap top be trimmed, so the next call faults its pages in again;
+// that made the one-call baseline look over a hundred times slower than it is. The program
+// therefore turns trimming off and fixes the mmap threshold (mallopt) before anything runs, so
+// every variant reuses heap pages alike; `--glibc-heap-defaults` keeps glibc's behaviour to
+// show that effect. The variants run interleaved in random order, repeated (5 by default, each
+// after its own warm-up), and the table reports medians.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
+
+#include <malloc.h>
 
 #include <atomic>
 #include <cstdio>
@@ -12,6 +29,7 @@
 #include <map>
 #include <new>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,7 +89,7 @@ namespace {
 
 using namespace zenvo;
 
-const int kSizes[] = {64, 200, 1000, 16376};
+const int kSizes[] = {4, 64, 200, 1000, 16376};
 
 // Record-like payloads: ids, small numbers and zero-padded UTF-16 names, as the servers send.
 std::vector<std::uint8_t> RecordData(std::size_t size) {
@@ -141,6 +159,73 @@ bool OneCallDecode(const std::uint8_t* packet, std::size_t length, std::uint8_t*
   return sum == 0;
 }
 
+// The codec's work written out plainly with its own long-lived zlib streams.
+struct StreamBaseline {
+  z_stream deflater{};
+  z_stream inflater{};
+  bool ready = false;
+  StreamBaseline() {
+    ready = deflateInit(&deflater, Z_DEFAULT_COMPRESSION) == Z_OK && inflateInit(&inflater) == Z_OK;
+  }
+  ~StreamBaseline() {
+    deflateEnd(&deflater);
+    inflateEnd(&inflater);
+  }
+
+  std::size_t Encode(std::uint16_t main, std::uint16_t sub, const std::uint8_t* payload, std::size_t size,
+                     std::uint8_t* packet, std::uint8_t* work) {
+    const std::size_t length = 8 + size;
+    packet[0] = 0;
+    packet[1] = 0;
+    WriteU16LE(packet + 2, static_cast<std::uint16_t>(length));
+    WriteU16LE(packet + 4, main);
+    WriteU16LE(packet + 6, sub);
+    std::memcpy(packet + 8, payload, size);
+    std::uint8_t sum = 0;
+    for (std::size_t i = 4; i < length; ++i) {
+      sum = static_cast<std::uint8_t>(sum + packet[i]);
+      packet[i] = kSendByteMap[packet[i]];
+    }
+    packet[0] = kDataKindMapped;
+    packet[1] = static_cast<std::uint8_t>(0x100 - sum);
+    const std::size_t input = length - 4;
+    deflateReset(&deflater);
+    deflater.next_in = packet + 4;
+    deflater.avail_in = static_cast<uInt>(input);
+    deflater.next_out = work;
+    deflater.avail_out = static_cast<uInt>(input - 1);
+    if (deflate(&deflater, Z_FINISH) == Z_STREAM_END && deflater.total_out > 0 && deflater.total_out < input) {
+      packet[0] |= kDataKindCompressed;
+      WriteU16LE(packet + 2, static_cast<std::uint16_t>(deflater.total_out + 4));
+      std::memcpy(packet + 4, work, deflater.total_out);
+      return deflater.total_out + 4;
+    }
+    return length;
+  }
+
+  bool Decode(const std::uint8_t* packet, std::size_t length, std::uint8_t* plain) {
+    if (length < 8 || ReadU16LE(packet + 2) != length) return false;
+    if (packet[0] & kDataKindCompressed) {
+      inflateReset(&inflater);
+      inflater.next_in = const_cast<Bytef*>(packet + 4);
+      inflater.avail_in = static_cast<uInt>(length - 4);
+      inflater.next_out = plain + 4;
+      inflater.avail_out = static_cast<uInt>(kPacketMaxSize);
+      if (inflate(&inflater, Z_FINISH) != Z_STREAM_END) return false;
+      if (inflater.total_out < length - 4 || inflater.total_out + 4 > kPacketMaxSize) return false;
+      length = inflater.total_out + 4;
+    } else {
+      std::memcpy(plain + 4, packet + 4, length - 4);
+    }
+    std::uint8_t sum = packet[1];
+    for (std::size_t i = 4; i < length; ++i) {
+      plain[i] = kRecvByteMap[plain[i]];
+      sum = static_cast<std::uint8_t>(sum + plain[i]);
+    }
+    return sum == 0;
+  }
+};
+
 void Report(benchmark::State& state, long long allocations, std::size_t bytes) {
   state.counters["allocs_per_packet"] =
       benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
@@ -164,6 +249,17 @@ void BM_EncodeOneCall(benchmark::State& state) {
   const long long before = g_allocations.load();
   for (auto _ : state) {
     benchmark::DoNotOptimize(OneCallEncode(2, 100, payload.data(), payload.size(), packet, work));
+  }
+  Report(state, g_allocations.load() - before, payload.size());
+}
+
+void BM_EncodeStream(benchmark::State& state) {
+  const auto payload = RecordData(static_cast<std::size_t>(state.range(0)));
+  StreamBaseline baseline;
+  static std::uint8_t packet[kPacketMaxSize], work[kPacketMaxSize];
+  const long long before = g_allocations.load();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(baseline.Encode(2, 100, payload.data(), payload.size(), packet, work));
   }
   Report(state, g_allocations.load() - before, payload.size());
 }
@@ -197,10 +293,28 @@ void BM_DecodeOneCall(benchmark::State& state) {
   Report(state, g_allocations.load() - before, payload.size());
 }
 
-BENCHMARK(BM_EncodeCodec)->Arg(64)->Arg(200)->Arg(1000)->Arg(16376);
-BENCHMARK(BM_EncodeOneCall)->Arg(64)->Arg(200)->Arg(1000)->Arg(16376);
-BENCHMARK(BM_DecodeCodec)->Arg(64)->Arg(200)->Arg(1000)->Arg(16376);
-BENCHMARK(BM_DecodeOneCall)->Arg(64)->Arg(200)->Arg(1000)->Arg(16376);
+void BM_DecodeStream(benchmark::State& state) {
+  const auto payload = RecordData(static_cast<std::size_t>(state.range(0)));
+  PacketCodec codec;
+  auto encoded = codec.Encode(2, 100, payload.data(), payload.size());
+  const std::vector<std::uint8_t> packet(encoded.begin(), encoded.end());
+  StreamBaseline baseline;
+  static std::uint8_t plain[4 + kPacketMaxSize];
+  const long long before = g_allocations.load();
+  for (auto _ : state) {
+    if (!baseline.Decode(packet.data(), packet.size(), plain)) state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(plain);
+  }
+  Report(state, g_allocations.load() - before, payload.size());
+}
+
+#define ZENVO_PACKET_SIZES ->Arg(4)->Arg(64)->Arg(200)->Arg(1000)->Arg(16376)
+BENCHMARK(BM_EncodeCodec) ZENVO_PACKET_SIZES;
+BENCHMARK(BM_EncodeStream) ZENVO_PACKET_SIZES;
+BENCHMARK(BM_EncodeOneCall) ZENVO_PACKET_SIZES;
+BENCHMARK(BM_DecodeCodec) ZENVO_PACKET_SIZES;
+BENCHMARK(BM_DecodeStream) ZENVO_PACKET_SIZES;
+BENCHMARK(BM_DecodeOneCall) ZENVO_PACKET_SIZES;
 
 // Keeps the time per packet and the allocation count of every run for the ratio table.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -210,15 +324,21 @@ class RatioReporter : public benchmark::ConsoleReporter {
     double allocations = 0;
   };
   std::map<std::string, Figure> figures;
+  std::set<std::string> medians;
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      if (run.error_occurred) continue;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (!median && run.run_type != Run::RT_Iteration) continue;
+      // With repetitions the median stands; a single run stands for itself.
+      if (!median && figures.count(run.run_name.str()) && medians.count(run.run_name.str())) continue;
+      if (median) medians.insert(run.run_name.str());
       Figure f;
       f.nsPerPacket = run.GetAdjustedCPUTime();
       if (auto it = run.counters.find("allocs_per_packet"); it != run.counters.end())
         f.allocations = it->second.value;
-      figures[run.benchmark_name()] = f;
+      figures[run.run_name.str()] = f;
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -227,26 +347,53 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  std::vector<char*> args(argv, argv + argc);
+  bool heapDefaults = false;
+  bool repetitionsGiven = false;
+  for (auto it = args.begin() + 1; it != args.end();) {
+    const std::string arg = *it;
+    if (arg == "--glibc-heap-defaults") {
+      heapDefaults = true;
+      it = args.erase(it);
+      continue;
+    }
+    if (arg.rfind("--benchmark_repetitions", 0) == 0) repetitionsGiven = true;
+    ++it;
+  }
+  static char repetitions[] = "--benchmark_repetitions=5";
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  static char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
+  if (!repetitionsGiven) args.insert(args.begin() + 1, {repetitions, interleave, aggregatesOnly});
+  if (!heapDefaults) {
+    // Freed memory stays with the process and large blocks come from the heap: no variant pays
+    // page faults for memory another call gave back.
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+  }
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  std::printf(
-      "\nPacket codec against the one-call zlib baseline (same run; ratio = baseline time / codec time)\n");
-  std::printf("%-8s %7s %12s %12s %7s %14s %14s\n", "what", "payload", "codec ns", "one-call ns", "ratio",
-              "codec allocs", "one-call allocs");
+  std::printf("\nPacket codec against its baselines, %s (same run, medians; ratio = baseline time / codec time)\n",
+              heapDefaults ? "glibc heap defaults (trimming on)" : "heap trimming off");
+  std::printf("%-7s %7s %10s %10s %7s %11s %7s %7s %7s\n", "what", "payload", "codec ns", "stream ns", "ratio",
+              "one-call ns", "ratio", "allocs", "1-call");
   bool zeroAllocations = true;
   for (const char* what : {"Encode", "Decode"}) {
     for (int size : kSizes) {
       const std::string suffix = "/" + std::to_string(size);
       auto codec = reporter.figures.find(std::string("BM_") + what + "Codec" + suffix);
-      auto baseline = reporter.figures.find(std::string("BM_") + what + "OneCall" + suffix);
-      if (codec == reporter.figures.end() || baseline == reporter.figures.end()) continue;
-      std::printf("%-8s %7d %12.0f %12.0f %6.2fx %14.2f %14.2f\n", what, size, codec->second.nsPerPacket,
-                  baseline->second.nsPerPacket, baseline->second.nsPerPacket / codec->second.nsPerPacket,
-                  codec->second.allocations, baseline->second.allocations);
+      auto stream = reporter.figures.find(std::string("BM_") + what + "Stream" + suffix);
+      auto oneCall = reporter.figures.find(std::string("BM_") + what + "OneCall" + suffix);
+      if (codec == reporter.figures.end() || stream == reporter.figures.end() || oneCall == reporter.figures.end())
+        continue;
+      const double ns = codec->second.nsPerPacket;
+      std::printf("%-7s %7d %10.0f %10.0f %6.2fx %11.0f %6.2fx %7.2f %7.2f\n", what, size, ns,
+                  stream->second.nsPerPacket, stream->second.nsPerPacket / ns, oneCall->second.nsPerPacket,
+                  oneCall->second.nsPerPacket / ns, codec->second.allocations, oneCall->second.allocations);
       if (codec->second.allocations != 0) zeroAllocations = false;
     }
   }

@@ -1,5 +1,6 @@
 // Stand-in for the platform's web server: serves the files of a web root over HTTP (server
-// lists, update files, pages) on its own thread.
+// lists, update files, pages) on its own thread. Files are streamed in pieces, so a large one
+// is never held in memory whole.
 #pragma once
 
 #include <atomic>

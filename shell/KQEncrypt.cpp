@@ -11,6 +11,7 @@
 #include "platform/MachineIdentity.h"
 #include "platform/Random.h"
 #include "platform/TextCodec.h"
+#include "shell/Md5Stream.h"
 
 namespace zenvo {
 namespace {
@@ -22,11 +23,6 @@ std::u16string_view UpToZero(std::u16string_view text) {
   const auto end = text.find(u'\0');
   return end == std::u16string_view::npos ? text : text.substr(0, end);
 }
-
-struct DigestContextFree {
-  void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-};
-using DigestContext = std::unique_ptr<EVP_MD_CTX, DigestContextFree>;
 
 std::optional<Md5Bytes> Md5Of(std::string_view bytes) {
   Md5Bytes digest{};
@@ -222,19 +218,15 @@ std::u16string CKQEncrypt::MachineSerial() {
 std::string CKQEncrypt::FileDigest(const std::string& path) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (!file) return {};
-  DigestContext context(EVP_MD_CTX_new());
-  if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1) return {};
+  CMd5Stream digest;
   std::array<char, 64 * 1024> chunk;
   for (;;) {
     const std::size_t read = std::fread(chunk.data(), 1, chunk.size(), file.get());
-    if (read > 0 && EVP_DigestUpdate(context.get(), chunk.data(), read) != 1) return {};
+    if (!digest.Update(chunk.data(), read)) return {};
     if (read < chunk.size()) break;
   }
   if (std::ferror(file.get())) return {};
-  Md5Bytes digest{};
-  unsigned int size = 0;
-  if (EVP_DigestFinal_ex(context.get(), digest.data(), &size) != 1 || size != digest.size()) return {};
-  return HexOf<std::string>(digest, false);
+  return digest.Finish();
 }
 
 }  // namespace zenvo

@@ -486,13 +486,13 @@ void CControlUI::PaintKeyboardFocus(QPainter& painter) {
 
 bool CControlUI::DrawImage(QPainter& painter, const std::string& imageText) {
   if (imageText.empty() || !m_manager) return false;
-  detail::ImageTextParts parts;
-  if (!detail::ParseImageText(imageText, parts)) return false;
-  auto path = m_manager->ResolvePath(parts.file);
-  if (!path) return false;
-  const QPixmap* picture = detail::LoadPicture(*path);
+  if (!m_imageTexts) m_imageTexts = std::make_unique<detail::ImageTextCache>();
+  const detail::ResolvedImage* image =
+      m_imageTexts->Resolve(m_manager->GetSkinFolder(), CManagerUI::GetResourceRoot(), imageText);
+  if (!image) return false;
+  const QPixmap* picture = detail::LoadPicture(image->path);
   if (!picture) return false;
-  detail::DrawPicture(painter, QRect(0, 0, GetWidth(), GetHeight()), *picture, parts);
+  detail::DrawPicture(painter, QRect(0, 0, GetWidth(), GetHeight()), *picture, image->parts);
   return true;
 }
 

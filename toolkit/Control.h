@@ -23,6 +23,7 @@ class CManagerUI;
 class CWindowBase;
 namespace detail {
 class ControlWidget;
+class ImageTextCache;
 }
 
 // The pictures a control may carry (attribute names in brackets).
@@ -250,6 +251,8 @@ class CControlUI {
 
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
   detail::ControlWidget* m_widget = nullptr;
+  // The image texts this control has drawn, parsed and resolved.
+  std::unique_ptr<detail::ImageTextCache> m_imageTexts;
   CManagerUI* m_manager = nullptr;
   CContainerUI* m_parent = nullptr;
 

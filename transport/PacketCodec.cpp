@@ -47,8 +47,11 @@ std::span<const std::uint8_t> PacketCodec::Encode(std::uint16_t mainCommand, std
   packet[1] = static_cast<std::uint8_t>(0x100 - sum);
 
   // Compress the mapped bytes from offset 4; only a result shorter than its input is used,
-  // so the output room is one byte less than the input.
+  // so the output room is one byte less than the input. No zlib stream of a non-empty input is
+  // shorter than kMinZlibStream bytes, so shorter inputs go out as they are without asking zlib:
+  // the same packet it would give.
   const std::size_t input = length - 4;
+  if (input <= kMinZlibStream) return {packet, length};
   if (deflateReset(&m_deflate) != Z_OK) return {packet, length};
   m_deflate.next_in = packet + 4;
   m_deflate.avail_in = static_cast<uInt>(input);

@@ -8,6 +8,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "shell/Md5Stream.h"
 #include "update/FileLists.h"
 #include "update/FileUtilities.h"
 #include "update/GlobalUnits.h"
@@ -16,8 +17,11 @@
 namespace zenvo {
 namespace {
 
+// Where the body goes: the file, and the MD5 of exactly the bytes written to it (when the task
+// has one to check), so that the check after the transfer needs no second pass over the file.
 struct FileSink {
   std::FILE* file;
+  CMd5Stream* digest;
   std::int64_t written = 0;
 };
 
@@ -27,6 +31,7 @@ std::size_t WriteToFile(char* data, std::size_t size, std::size_t count, void* u
   if (sink->written + static_cast<std::int64_t>(n) > CDownloadTask::kMaxFileBytes) return 0;
   const std::size_t written = std::fwrite(data, 1, n, sink->file);
   sink->written += static_cast<std::int64_t>(written);
+  if (sink->digest && !sink->digest->Update(data, written)) return 0;
   return written;
 }
 
@@ -137,7 +142,8 @@ void CDownloadTask::Run(CGlobalUnits& units) {
     Finish(kFailed, CURLE_FAILED_INIT);
     return;
   }
-  FileSink sink{file};
+  CMd5Stream digest;
+  FileSink sink{file, m_md5.empty() ? nullptr : &digest};
   curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
   ApplyTransferSettings(curl, units.Share());
   curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
@@ -169,7 +175,7 @@ void CDownloadTask::Run(CGlobalUnits& units) {
   if (code != CURLE_OK) {
     Discard(destination);
     Finish(kFailed, code);
-  } else if (!m_md5.empty() && !SameMd5(CGlobalUnits::FileMd5(destination), m_md5)) {
+  } else if (!m_md5.empty() && !SameMd5(digest.Finish(), m_md5)) {
     Discard(destination);
     Finish(kFailed, kMd5Mismatch);
   } else {

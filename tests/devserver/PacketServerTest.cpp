@@ -186,7 +186,20 @@ TEST(PacketServerTest, WebServerServesItsRootOnly) {
   };
   EXPECT_EQ(get("/update/version.txt"), "1.0.0.1 200");
   EXPECT_EQ(get("/../secret.txt").find("secret"), std::string::npos);
+  EXPECT_EQ(get("/update/%2e%2e/%2e%2e/secret.txt").find("secret"), std::string::npos);
   EXPECT_NE(get("/missing.txt").find("404"), std::string::npos);
+  // A link inside the root that leads out of it serves nothing.
+  std::error_code ec;
+  std::filesystem::create_symlink(test::ScratchDirectory() + "/secret.txt", root + "/update/link.txt", ec);
+  ASSERT_FALSE(ec);
+  EXPECT_EQ(get("/update/link.txt").find("secret"), std::string::npos);
+  // A folder's index page, and a file of several pieces arriving whole.
+  std::ofstream(root + "/update/index.html") << "<p>index</p>";
+  EXPECT_EQ(get("/update/"), "<p>index</p> 200");
+  std::string big(700 * 1024 + 5, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 251);
+  std::ofstream(root + "/update/big.bin", std::ios::binary).write(big.data(), static_cast<std::streamsize>(big.size()));
+  EXPECT_EQ(get("/update/big.bin"), big + " 200");
   EXPECT_FALSE(WebServer().Start(root + "/no-such-folder"));
 }
 

@@ -80,6 +80,69 @@ TEST(ImageTextTest, PathsStayInsideTheProgramDirectory) {
   EXPECT_EQ(detail::ResolveResourcePath(skin, root, std::string(2000, 'a')), std::nullopt);
 }
 
+// The per-control cache gives what resolving every time gives, and keeps refusing what leaves
+// the root: through a link that appears after a first paint, under another root or folder.
+TEST(ImageTextTest, CachedResolutionMatchesResolvingEveryTime) {
+  namespace fs = std::filesystem;
+  const std::string root = test::ScratchDirectory() + "/cached";
+  const std::string skin = root + "/skin";
+  const std::string outside = test::ScratchDirectory() + "/cached-outside";
+  fs::create_directories(skin + "/ItemIcon");
+  fs::create_directories(root + "/gomoku");
+  fs::create_directories(outside);
+  for (const std::string& file : {skin + "/bg.png", skin + "/ItemIcon/item_1.png", root + "/gomoku/t.png",
+                                  outside + "/x.png"}) {
+    test::PutFile(file, "png");
+  }
+  std::error_code ec;
+  fs::create_symlink(outside, skin + "/outside", ec);
+  ASSERT_FALSE(ec);
+
+  detail::ImageTextCache cache;
+  const char* relatives[] = {"bg.png", "ItemIcon\\item_1.png", "..\\gomoku\\t.png", "a/../bg.png",
+                             "missing.png", "..\\..\\cached-outside\\x.png", "/etc/passwd",
+                             "C:\\x.png", "outside/x.png"};
+  for (int round = 0; round < 2; ++round) {  // the second round answers from the cache
+    for (const char* relative : relatives) {
+      const std::string text = std::string("file='") + relative + "' fade='200'";
+      const detail::ResolvedImage* image = cache.Resolve(skin, root, text);
+      const auto expected = detail::ResolveResourcePath(skin, root, relative);
+      ASSERT_EQ(image != nullptr, expected.has_value()) << relative;
+      if (image) {
+        EXPECT_EQ(image->path, *expected) << relative;
+        EXPECT_EQ(image->parts.fade, 200) << relative;
+      }
+    }
+  }
+  EXPECT_EQ(cache.Resolve(skin, root, "file='bg.png' source='x'"), nullptr);  // malformed
+
+  // A path that names nothing yet, painted once, then made a link that leads out.
+  const std::string late = "file='late/x.png'";
+  ASSERT_NE(cache.Resolve(skin, root, late), nullptr);
+  fs::create_symlink(outside, skin + "/late", ec);
+  ASSERT_FALSE(ec);
+  EXPECT_EQ(cache.Resolve(skin, root, late), nullptr);
+  EXPECT_EQ(detail::ResolveResourcePath(skin, root, "late/x.png"), std::nullopt);
+
+  // The same text under a narrower root, or from another folder.
+  const std::string up = "file='../gomoku/t.png'";
+  ASSERT_NE(cache.Resolve(skin, root, up), nullptr);
+  EXPECT_EQ(cache.Resolve(skin, skin, up), nullptr);
+  const detail::ResolvedImage* fromIcons = cache.Resolve(skin + "/ItemIcon", root, up);
+  ASSERT_NE(fromIcons, nullptr);
+  EXPECT_EQ(fromIcons->path, skin + "/gomoku/t.png");
+
+  // A file swapped for a link after it was resolved is refused once the caches start over.
+  const std::string swap = "file='swap.png'";
+  test::PutFile(skin + "/swap.png", "png");
+  ASSERT_NE(cache.Resolve(skin, root, swap), nullptr);
+  fs::remove(skin + "/swap.png");
+  fs::create_symlink(outside + "/x.png", skin + "/swap.png", ec);
+  ASSERT_FALSE(ec);
+  detail::ForgetResolvedImages();
+  EXPECT_EQ(cache.Resolve(skin, root, swap), nullptr);
+}
+
 class PictureWindow : public CWindowBase {
  public:
   explicit PictureWindow(std::string skin) : m_skin(std::move(skin)) {}

@@ -147,6 +147,30 @@ TEST(PacketCodecTest, EncodesExactlyLikeOneCallCompressAndDecodesBack) {
   EXPECT_LT(compressedCount, static_cast<int>(cases.size()));
 }
 
+// Short packets go out without asking zlib; they must still be the packets one-call compression
+// gives, also when every byte is the same (the most compressible input), on both sides of the
+// length below which no zlib stream can be shorter.
+TEST(PacketCodecTest, ShortPacketsAreTheSameWithoutZlib) {
+  PacketCodec codec;
+  for (std::size_t size = 0; size <= kMinZlibStream + 8; ++size) {
+    const Bytes payloads[] = {Bytes(size, 0), Bytes(size, 0xFF), RandomData(size, static_cast<std::uint32_t>(size))};
+    for (const Bytes& payload : payloads) {
+      for (std::uint16_t command : {std::uint16_t{0}, std::uint16_t{506}}) {
+        SCOPED_TRACE(std::to_string(size) + " bytes, command " + std::to_string(command));
+        const Bytes packet = Encode(codec, command, command, payload);
+        ASSERT_EQ(packet, ReferenceEncode(command, command, payload));
+        PacketCommand decoded;
+        std::span<const std::uint8_t> out;
+        ASSERT_TRUE(codec.Decode(packet.data(), packet.size(), decoded, out));
+        EXPECT_EQ(Bytes(out.begin(), out.end()), payload);
+        if (size + 4 <= kMinZlibStream) {
+          EXPECT_EQ(packet[0], kDataKindMapped);
+        }
+      }
+    }
+  }
+}
+
 TEST(PacketCodecTest, IncompressiblePacketIsOnlyMapped) {
   PacketCodec codec;
   Bytes payload = RandomData(300, 7);

@@ -407,6 +407,47 @@ TEST_F(DownloadJobTest, AFailedDownloadLeavesNothingInTheDownloadFolder) {
   }
 }
 
+// The MD5 is taken from the bytes as they are written: sizes around the pieces a transfer
+// delivers check that every byte counts once, and a file whose last byte differs from the
+// published one still fails its check and is removed.
+TEST_F(DownloadJobTest, TheMd5OfWhatWasWrittenDecides) {
+  const std::size_t sizes[] = {0, 1, 16383, 16384, 16385, 65536, (1u << 20) + 3};
+  for (std::size_t size : sizes) {
+    for (bool corrupted : {false, true}) {
+      SCOPED_TRACE(std::to_string(size) + (corrupted ? " corrupted" : ""));
+      std::string published(size, '\0');
+      for (std::size_t i = 0; i < size; ++i) published[i] = static_cast<char>((i * 131 + i / 977) & 0xFF);
+      std::string served = published;
+      if (corrupted) {
+        if (served.empty()) {
+          served = "x";
+        } else {
+          served.back() = static_cast<char>(served.back() ^ 0x01);
+        }
+      }
+      PutFile(web + "/files/blob.bin", served);
+      Start();
+      auto job = CDownloadJob::Create("plaza");
+      ASSERT_TRUE(job->AddTask(server.BaseUrl() + "/files/blob.bin", "blob.bin", Md5Of(published)));
+      ASSERT_TRUE(job->Advance());
+      const std::string landed = program + "/__download/plaza/blob.bin";
+      if (corrupted) {
+        const auto progress = RunJob(*job);
+        EXPECT_EQ(progress.displayState, CDownloadJob::kShowFailed);
+        EXPECT_EQ(progress.code, CDownloadTask::kMd5Mismatch);
+        EXPECT_FALSE(fs::exists(landed));
+      } else {
+        ASSERT_TRUE(WaitFor([&] { return job->Tasks()[0]->State() == CDownloadTask::kDone; }));
+        EXPECT_EQ(CGlobalUnits::FileMd5(landed), Md5Of(published));
+        EXPECT_EQ(fs::file_size(landed), size);
+      }
+      job->Cancel();
+      std::error_code ec;
+      fs::remove_all(program + "/__download", ec);
+    }
+  }
+}
+
 TEST_F(DownloadJobTest, NothingIsWrittenThroughALinkThatLeadsOutOfTheProgramDirectory) {
   Publish("plaza", "1.0.0", {{"landlord.dat", "cards v1"}, {"skin/table.png", "table v1"}});
   const std::string outside = FreshDirectory("outside");

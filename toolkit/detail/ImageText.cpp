@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <unordered_map>
 
@@ -71,8 +72,13 @@ bool ParseImageText(std::string_view text, ImageTextParts& out) {
   return !out.file.empty();
 }
 
-std::optional<std::string> ResolveResourcePath(std::string_view folder, std::string_view root,
-                                               std::string_view relative) {
+namespace {
+
+// ResolveResourcePath; `linksChecked` tells whether the path named something, whose links
+// were then followed and found to stay inside.
+std::optional<std::string> Resolve(std::string_view folder, std::string_view root, std::string_view relative,
+                                   bool& linksChecked) {
+  linksChecked = false;
   if (relative.empty() || relative.size() > kMaxPathLength) return std::nullopt;
   std::string name(relative);
   if (name.find('\0') != std::string::npos) return std::nullopt;
@@ -90,8 +96,56 @@ std::optional<std::string> ResolveResourcePath(std::string_view folder, std::str
     const fs::path real = fs::weakly_canonical(candidate, ec);
     const fs::path realRoot = fs::weakly_canonical(rootPath, ec);
     if (ec || !IsInside(real, realRoot)) return std::nullopt;
+    linksChecked = true;
   }
   return candidate.string();
+}
+
+std::atomic<std::uint64_t> g_resolvedGeneration{0};
+
+}  // namespace
+
+std::optional<std::string> ResolveResourcePath(std::string_view folder, std::string_view root,
+                                               std::string_view relative) {
+  bool linksChecked = false;
+  return Resolve(folder, root, relative, linksChecked);
+}
+
+const ResolvedImage* ImageTextCache::Resolve(std::string_view folder, std::string_view root,
+                                             std::string_view text) {
+  const std::uint64_t generation = g_resolvedGeneration.load(std::memory_order_relaxed);
+  if (generation != m_generation) {
+    m_entries.clear();
+    m_generation = generation;
+  }
+  for (const Entry& entry : m_entries) {
+    if (entry.text == text && entry.folder == folder && entry.root == root) {
+      return entry.image ? &*entry.image : nullptr;
+    }
+  }
+  std::optional<ResolvedImage> image;
+  bool keep = true;  // malformed texts and refused paths stay so
+  ResolvedImage resolved;
+  if (ParseImageText(text, resolved.parts)) {
+    bool linksChecked = false;
+    if (auto path = detail::Resolve(folder, root, resolved.parts.file, linksChecked)) {
+      resolved.path = std::move(*path);
+      image = std::move(resolved);
+      keep = linksChecked;
+    }
+  }
+  if (!keep) {
+    m_uncached = std::move(image);
+    return m_uncached ? &*m_uncached : nullptr;
+  }
+  if (m_entries.size() >= kMaxEntries) m_entries.clear();
+  m_entries.push_back(Entry{std::string(root), std::string(folder), std::string(text), std::move(image)});
+  const Entry& added = m_entries.back();
+  return added.image ? &*added.image : nullptr;
+}
+
+void ForgetResolvedImages() {
+  g_resolvedGeneration.fetch_add(1, std::memory_order_relaxed);
 }
 
 namespace {
