@@ -310,9 +310,12 @@ int main(int argc, char** argv) {
   ::unsetenv("ZENVO_SNAPSHOT_DIR");
 
   RunToEnd(bin + "/zenvo-tool", {"publish", "--name", "plaza", "--version", "1.0.0", program, web + "/update"});
-  Run server(bin + "/zenvo-devserver",
-             {"--port", "0", "--game-port", "0", "--stream-port", "0", "--web-port", "0", "--web-root", web,
-              "--write-config", program, "--accounts-db", scratch + "/accounts.db"},
+  // Its report (a few lines) comes on the pipe; its log goes to a file, so that it never waits
+  // for a reader.
+  Run server("/bin/sh",
+             {"-c", "exec \"$0\" \"$@\" 2>devserver.log", bin + "/zenvo-devserver", "--port", "0", "--game-port",
+              "0", "--stream-port", "0", "--web-port", "0", "--web-root", web, "--write-config", program,
+              "--accounts-db", scratch + "/accounts.db"},
              scratch);
   std::string serverLines;
   for (const char* prefix : {"web ", "config "}) {
