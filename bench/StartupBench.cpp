@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -53,9 +54,13 @@ constexpr char16_t kPassword16[] = u"zs123456";
 constexpr auto kRunDeadline = std::chrono::seconds(60);
 constexpr std::size_t kMaxLine = 4096;
 
+// Ends the bench: the processes it started are stopped on the way out (main catches this).
+struct Failure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 [[noreturn]] void Fail(const std::string& message) {
-  std::fprintf(stderr, "bench_startup: %s\n", message.c_str());
-  std::exit(1);
+  throw Failure(message);
 }
 
 // A program in a process group of its own, its standard output and error (and those of every
@@ -250,7 +255,7 @@ std::string FirstLineStarting(const std::string& text, const std::string& prefix
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Bench(int argc, char** argv) {
   int runs = 9;
   std::string binOption = zenvo::platform::ProgramDirectory() + "/../bin";
   for (int i = 1; i < argc; ++i) {
@@ -353,4 +358,13 @@ int main(int argc, char** argv) {
   std::error_code ignored;
   fs::remove_all(scratch, ignored);
   return 0;
+}
+
+int main(int argc, char** argv) {
+  try {
+    return Bench(argc, argv);
+  } catch (const Failure& failure) {
+    std::fprintf(stderr, "bench_startup: %s\n", failure.what());
+    return 1;
+  }
 }
