@@ -12,11 +12,13 @@ namespace {
 using channel_cmd::kMainControl;
 using channel_cmd::kSubActivate;
 
-// Appends a trivially copyable record's bytes.
+// Appends a trivially copyable record's bytes. (Grown first and copied into: GCC 12 takes an
+// insert into an empty vector for an overflow when optimising, and the release build fails.)
 template <typename Record>
 void AppendBytes(std::vector<std::uint8_t>& out, const Record& record) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&record);
-  out.insert(out.end(), bytes, bytes + sizeof record);
+  const std::size_t at = out.size();
+  out.resize(at + sizeof record);
+  std::memcpy(out.data() + at, &record, sizeof record);
 }
 
 // A list record: the count byte, then `count` items of the same size.

@@ -30,11 +30,29 @@ void QuietWebEngineProcesses() {
   qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 }
 
+// The pages of a program are the platform's own few: one renderer process serves them all and
+// none is started ahead of a page (unless the environment already sets the limit).
+void ShareOneRenderer() {
+  QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  if (flags.contains("--renderer-process-limit")) return;
+  flags += flags.isEmpty() ? "" : " ";
+  flags += "--renderer-process-limit=1 --process-per-site";
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+}
+
+bool IsSwitchedOn(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0' && std::string_view(value) != "0";
+}
+
 }  // namespace
 
 bool IsVerbose() {
-  const char* verbose = std::getenv("ZENVO_VERBOSE");
-  return verbose != nullptr && *verbose != '\0' && std::string_view(verbose) != "0";
+  return IsSwitchedOn("ZENVO_VERBOSE");
+}
+
+bool TracesFrames() {
+  return IsSwitchedOn("ZENVO_TRACE_FRAMES");
 }
 
 bool IsRoutineNoise(std::string_view category, std::string_view message) {
@@ -47,6 +65,7 @@ bool IsRoutineNoise(std::string_view category, std::string_view message) {
 }
 
 void InitGuiApplication(int& argc, char** argv) {
+  ShareOneRenderer();
   if (!IsVerbose()) {
     QuietWebEngineProcesses();
     g_previousHandler = qInstallMessageHandler(QuietHandler);

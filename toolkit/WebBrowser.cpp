@@ -1,6 +1,7 @@
 #include "toolkit/WebBrowser.h"
 
 #include <QDir>
+#include <QDynamicPropertyChangeEvent>
 #include <QFileInfo>
 #include <QNetworkCookie>
 #include <QUrl>
@@ -10,12 +11,15 @@
 #include <QWebEngineView>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/DesktopServices.h"
 #include "platform/MessageLoop.h"
 #include "toolkit/Manager.h"
 #include "toolkit/detail/ControlWidget.h"
+#include "toolkit/detail/HostWidget.h"
 
 namespace zenvo::toolkit {
 namespace {
@@ -70,7 +74,9 @@ class CookieJar {
     return jar;
   }
 
-  void Install() {
+  // The store is the shared profile's; it is taken when the first view starts the engine. Cookies
+  // written before that wait here and go to the store then; clearing a site drops its waiting ones.
+  void Attach() {
     if (m_store) return;
     m_store = QWebEngineProfile::defaultProfile()->cookieStore();
     QObject::connect(m_store, &QWebEngineCookieStore::cookieAdded, m_store,
@@ -81,33 +87,46 @@ class CookieJar {
     QObject::connect(m_store, &QWebEngineCookieStore::cookieRemoved, m_store,
                      [this](const QNetworkCookie& cookie) { Forget(cookie); });
     m_store->loadAllCookies();
+    for (const auto& [cookie, site] : m_waiting) m_store->setCookie(cookie, site);
+    m_waiting.clear();
   }
 
   bool Set(const std::string& url, const std::string& name, const std::string& value) {
     const QUrl site(QString::fromStdString(url));
-    if (!m_store || site.host().isEmpty() || !CookieText(name, true) || !CookieText(value, false))
-      return false;
+    if (site.host().isEmpty() || !CookieText(name, true) || !CookieText(value, false)) return false;
     QNetworkCookie cookie(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
     cookie.setDomain(site.host());
     cookie.setPath("/");
-    m_store->setCookie(cookie, site);  // no expiry: a session cookie, never written to disk
+    // No expiry: a session cookie, never written to disk.
+    if (m_store) {
+      m_store->setCookie(cookie, site);
+      return true;
+    }
+    std::erase_if(m_waiting, [&](const auto& held) { return held.first.hasSameIdentifier(cookie); });
+    if (m_waiting.size() >= kMaxCookies) return false;
+    m_waiting.emplace_back(cookie, site);
     return true;
   }
 
   bool Clear(const std::string& url) {
     const QString host = QUrl(QString::fromStdString(url)).host();
-    if (!m_store || host.isEmpty()) return false;
+    if (host.isEmpty()) return false;
+    std::erase_if(m_waiting, [&](const auto& held) { return SameSite(host, held.first.domain()); });
+    if (!m_store) return true;
     const std::vector<QNetworkCookie> cookies = m_cookies;
     for (const QNetworkCookie& cookie : cookies) {
-      QString domain = cookie.domain();
-      if (domain.startsWith('.')) domain.remove(0, 1);
-      if (host == domain || host.endsWith('.' + domain)) m_store->deleteCookie(cookie);
+      if (SameSite(host, cookie.domain())) m_store->deleteCookie(cookie);
     }
     return true;
   }
 
  private:
   static constexpr std::size_t kMaxCookies = 4096;
+
+  static bool SameSite(const QString& host, QString domain) {
+    if (domain.startsWith('.')) domain.remove(0, 1);
+    return host == domain || host.endsWith('.' + domain);
+  }
 
   void Forget(const QNetworkCookie& cookie) {
     m_cookies.erase(
@@ -118,6 +137,33 @@ class CookieJar {
 
   QWebEngineCookieStore* m_store = nullptr;
   std::vector<QNetworkCookie> m_cookies;
+  std::vector<std::pair<QNetworkCookie, QUrl>> m_waiting;
+};
+
+// Runs `then` once the window widget `host` has shown its first frame, unless the control that
+// asked (`alive`) is gone by then. It lives as long as the widget or until it has run.
+class FrameWatch : public QObject {
+ public:
+  FrameWatch(QWidget* host, std::weak_ptr<bool> alive, std::function<void()> then)
+      : QObject(host), m_alive(std::move(alive)), m_then(std::move(then)) {
+    host->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::DynamicPropertyChange &&
+        static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == detail::kFrameShownProperty &&
+        detail::IsFrameShown(static_cast<QWidget*>(watched))) {
+      watched->removeEventFilter(this);
+      deleteLater();
+      if (!m_alive.expired()) m_then();
+    }
+    return false;
+  }
+
+ private:
+  std::weak_ptr<bool> m_alive;
+  std::function<void()> m_then;
 };
 
 }  // namespace
@@ -142,7 +188,6 @@ bool CWebBrowserUI::IsEngineEnabled() {
 
 void CWebBrowserUI::InstallCookieHooks() {
   if (!g_engineEnabled) return;
-  CookieJar::Instance().Install();
   // The web views live on the main thread; calls from elsewhere are refused.
   platform::SetCookieWriter([](const std::string& url, const std::string& name, const std::string& value) {
     return platform::IsMainThread() && CookieJar::Instance().Set(url, name, value);
@@ -160,8 +205,11 @@ bool CWebBrowserUI::IsAllowedUrl(std::string_view url, std::string_view programF
 bool CWebBrowserUI::EnsureView() {
   if (m_view) return true;
   if (!g_engineEnabled) return false;
+  // Every view uses the one shared profile, which starts the engine with the first of them.
+  QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
+  CookieJar::Instance().Attach();
   m_view = new QWebEngineView(GetWidget());
-  m_view->setPage(new GuardedPage(m_view));
+  m_view->setPage(new GuardedPage(profile, m_view));
   m_view->setContextMenuPolicy(Qt::NoContextMenu);
   QObject::connect(m_view, &QWebEngineView::loadStarted, m_view, [this] { m_loaded = false; });
   QObject::connect(m_view, &QWebEngineView::loadFinished, m_view, [this](bool ok) {
@@ -192,8 +240,29 @@ bool CWebBrowserUI::Navigate(std::string_view url) {
   if (!IsAllowedUrl(url, CManagerUI::GetResourceRoot())) return false;
   m_url = std::string(url);
   m_loaded = false;
-  if (EnsureView()) m_view->setUrl(ToQUrl(url));
+  OpenWhenShown();
   return true;
+}
+
+void CWebBrowserUI::OpenWhenShown() {
+  if (!g_engineEnabled || m_url.empty() || !GetManager()) return;
+  QWidget* host = GetManager()->GetHostWidget();
+  if (!host) return;  // not in a window yet: it opens once it is
+  if (!detail::IsFrameShown(host)) {
+    if (m_waitingForFrame == host) return;
+    m_waitingForFrame = host;
+    new FrameWatch(host, AliveToken(), [this] {
+      m_waitingForFrame = nullptr;
+      if (!m_view) OpenWhenShown();
+    });
+    return;
+  }
+  if (EnsureView()) m_view->setUrl(ToQUrl(m_url));
+}
+
+void CWebBrowserUI::SetManager(CManagerUI* manager, CContainerUI* parent) {
+  CControlUI::SetManager(manager, parent);
+  if (!m_view) OpenWhenShown();
 }
 
 std::string CWebBrowserUI::GetTitle() const {

@@ -14,8 +14,10 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "platform/Log.h"
 #include "platform/MessageLoop.h"
 #include "platform/MessageWindow.h"
+#include "toolkit/GuiApplication.h"
 #include "toolkit/SkinBuilder.h"
 #include "toolkit/detail/ControlWidget.h"
 #include "toolkit/detail/HostWidget.h"
@@ -83,6 +85,18 @@ void HostWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
   }
+  if (m_framePainted || !m_window) return;
+  m_framePainted = true;
+  // The frame reaches the screen when this paint returns; what waits for it starts after that.
+  QTimer::singleShot(0, this, [this] {
+    if (!m_window) return;
+    if (TracesFrames()) platform::LogLine("frame shown: " + m_window->GetWindowClassName());
+    setProperty(kFrameShownProperty, true);
+  });
+}
+
+bool IsFrameShown(const QWidget* host) {
+  return host && host->property(kFrameShownProperty).toBool();
 }
 
 void HostWidget::resizeEvent(QResizeEvent* e) {

@@ -88,6 +88,32 @@ for levels in "$ROOT"/games/levels/*/; do
   cp "$levels/GameLevel.ini" "$PROGRAM/$(basename "$levels")/"
 done
 
+# watch_log FILE SECONDS PID PATTERN [COUNT [FAILURE]]: follows FILE (the lines there and those
+# still to come) until COUNT lines (default 1) matched the extended regular expression PATTERN,
+# and prints "done"; a line matching FAILURE first prints "failed". Prints nothing when SECONDS
+# pass first, or when process PID (empty: none) ends first.
+watch_log() {
+  local file="$1" seconds="$2" pid="$3" pattern="$4" count="${5:-1}" failure="${6:-}" line seen=0
+  local follow=(tail -s 0.1 -n +1 -F)
+  [ -n "$pid" ] && follow+=(--pid="$pid")
+  coproc FOLLOW { exec timeout "$seconds" "${follow[@]}" "$file" 2>/dev/null; }
+  local follower=$FOLLOW_PID
+  while IFS= read -r line <&"${FOLLOW[0]}"; do
+    if [ -n "$failure" ] && [[ $line =~ $failure ]]; then echo failed; break; fi
+    if [[ $line =~ $pattern ]] && [ $((seen += 1)) -ge "$count" ]; then echo done; break; fi
+  done
+  kill "$follower" 2>/dev/null || true
+  wait "$follower" 2>/dev/null || true
+}
+
+# wait_for_exit SECONDS PID...: waits until the processes have ended; false after SECONDS.
+wait_for_exit() {
+  local seconds="$1" pid; shift
+  for pid in "$@"; do
+    timeout "$seconds" tail --pid="$pid" -s 0.05 -f /dev/null 2>/dev/null || return 1
+  done
+}
+
 SERVER_PID=""
 cleanup() {
   # Stopping the demo leaves nothing running: the client's programs and the stand-in servers.
@@ -106,15 +132,12 @@ echo "zenvo demo: starting zenvo-devserver with the demo world"
 "$BIN/zenvo-devserver" --web-root "$WEB" --write-config "$PROGRAM" --accounts-db "$DEMO/accounts.db" \
   >"$DEMO/devserver.out" 2>"$DEMO/devserver.log" &
 SERVER_PID=$!
-for _ in $(seq 1 50); do
-  grep -q "http" "$DEMO/devserver.out" 2>/dev/null && break
-  if ! kill -0 "$SERVER_PID" 2>/dev/null; then
-    echo "zenvo demo: zenvo-devserver did not start (are ports 6511, 6512, 6514 and 6580 free?):" >&2
-    cat "$DEMO/devserver.log" >&2
-    exit 1
-  fi
-  sleep 0.1
-done
+# It reports its web server (a line "web http://...") once every server listens.
+if [ "$(watch_log "$DEMO/devserver.out" 10 "$SERVER_PID" '^web http')" != "done" ]; then
+  echo "zenvo demo: zenvo-devserver did not start (are ports 6511, 6512, 6514 and 6580 free?):" >&2
+  cat "$DEMO/devserver.log" >&2
+  exit 1
+fi
 
 # The staged client is the published one: bring its recorded version up to date, so the
 # launcher finds it current ("最新版本").
@@ -131,7 +154,10 @@ if [ "$HEADLESS" -eq 0 ]; then
   fi
   # The launcher hands over to the hall, and the hall back to the launcher when the player
   # switches accounts (each starts the other before it ends): the demo lasts while either runs.
-  while pgrep -f "^$PROGRAM/(Dired|Halvix)( |\$)" >/dev/null; do sleep 0.5; done
+  while pids=$(pgrep -f "^$PROGRAM/(Dired|Halvix)( |\$)"); do
+    # shellcheck disable=SC2086
+    wait_for_exit 86400 $pids || true
+  done
   echo "zenvo demo: the client's last window closed; the demo ends."
   exit 0
 fi
@@ -143,22 +169,26 @@ echo "zenvo demo: remembering $ACCOUNT with automatic sign-in"
 echo "zenvo demo: starting the launcher headless; the hall plays one game of 五子棋 and one hand of 视频斗地主; screenshots go to $SHOTS"
 export ZENVO_DEMO_ROOM="$DEMO_ROOM,$DEMO_STREAM_ROOM" ZENVO_GAME_AUTOPLAY=1
 "$PROGRAM/Dired" >"$DEMO/client.log" 2>&1 &
-for _ in $(seq 1 4800); do
-  if grep -q "^demo: failed" "$DEMO/client.log" 2>/dev/null; then break; fi
-  if [ "$(grep -c "^demo: left the room" "$DEMO/client.log" 2>/dev/null)" -ge 2 ]; then
-    # The hall ends by itself after leaving the room.
-    for _ in $(seq 1 100); do pgrep -f "^$PROGRAM/Halvix" >/dev/null || break; sleep 0.1; done
-    grep "^demo: " "$DEMO/client.log" | sed 's/^demo: /zenvo demo: hall: /'
-    if pgrep -f "^$PROGRAM/(Halvix|ZenvoGobang|ZenvoStreamLandlord)" >/dev/null; then
-      echo "zenvo demo: the hall or its game client is still running after the game" >&2
-      exit 1
-    fi
-    echo "zenvo demo: the hall played a game and closed; screenshots:"
-    ls "$SHOTS" | sed 's/^/  /'
-    exit 0
+# The hall reports on its games; it is done after leaving its second room (or on a failure).
+outcome=$(watch_log "$DEMO/client.log" 480 "" '^demo: left the room' 2 '^demo: failed')
+if [ "$outcome" = "done" ]; then
+  # The hall ends by itself after leaving the room.
+  hall=$(pgrep -f "^$PROGRAM/Halvix" || true)
+  # shellcheck disable=SC2086
+  [ -z "$hall" ] || wait_for_exit 10 $hall || true
+  grep "^demo: " "$DEMO/client.log" | sed 's/^demo: /zenvo demo: hall: /'
+  if pgrep -f "^$PROGRAM/(Halvix|ZenvoGobang|ZenvoStreamLandlord)" >/dev/null; then
+    echo "zenvo demo: the hall or its game client is still running after the game" >&2
+    exit 1
   fi
-  sleep 0.1
-done
+  echo "zenvo demo: the hall played a game and closed; screenshots:"
+  ls "$SHOTS" | sed 's/^/  /'
+  exit 0
+fi
 grep "^demo: " "$DEMO/client.log" 2>/dev/null | sed 's/^demo: /zenvo demo: hall: /' >&2 || true
-echo "zenvo demo: the hall did not play its games within 8 minutes; see $DEMO/client.log and $DEMO/devserver.log" >&2
+if [ "$outcome" = "failed" ]; then
+  echo "zenvo demo: the hall failed its games; see $DEMO/client.log and $DEMO/devserver.log" >&2
+else
+  echo "zenvo demo: the hall did not play its games within 8 minutes; see $DEMO/client.log and $DEMO/devserver.log" >&2
+fi
 exit 1

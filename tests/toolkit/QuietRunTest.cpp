@@ -32,16 +32,18 @@ TEST(QuietRunTest, RoutineWebEngineReportsAreNoiseAndOtherMessagesAreNot) {
   }
 }
 
-TEST(QuietRunTest, VerboseIsAnyValueButEmptyOrZero) {
-  const char* before = std::getenv("ZENVO_VERBOSE");
-  const std::string saved = before != nullptr ? before : "";
-  for (const auto& [value, verbose] : {std::pair{"1", true}, {"yes", true}, {"0", false}, {"", false}}) {
-    ::setenv("ZENVO_VERBOSE", value, 1);
-    EXPECT_EQ(IsVerbose(), verbose) << value;
+TEST(QuietRunTest, SwitchesAreAnyValueButEmptyOrZero) {
+  for (const auto& [variable, isOn] : {std::pair{"ZENVO_VERBOSE", &IsVerbose}, {"ZENVO_TRACE_FRAMES", &TracesFrames}}) {
+    const char* before = std::getenv(variable);
+    const std::string saved = before != nullptr ? before : "";
+    for (const auto& [value, on] : {std::pair{"1", true}, {"yes", true}, {"0", false}, {"", false}}) {
+      ::setenv(variable, value, 1);
+      EXPECT_EQ(isOn(), on) << variable << "=" << value;
+    }
+    ::unsetenv(variable);
+    EXPECT_FALSE(isOn()) << variable;
+    if (before != nullptr) ::setenv(variable, saved.c_str(), 1);
   }
-  ::unsetenv("ZENVO_VERBOSE");
-  EXPECT_FALSE(IsVerbose());
-  if (before != nullptr) ::setenv("ZENVO_VERBOSE", saved.c_str(), 1);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "toolkit/Manager.h"
 #include "toolkit/WebBrowser.h"
 #include "toolkit/Window.h"
+#include "toolkit/detail/HostWidget.h"
 
 namespace zenvo::toolkit {
 namespace {
@@ -77,13 +78,61 @@ TEST(WebBrowser, WithTheEngineOffPagesAreOnlyRemembered) {
 
 class WebWindow : public CWindowBase {
  public:
+  explicit WebWindow(std::string browserAttributes = "") : m_attributes(std::move(browserAttributes)) {}
   std::string GetWindowClassName() const override { return "FrmWebTest"; }
   std::string GetSkinFile() override {
-    return R"(<Window size="320,240"><VerticalLayout><WebBrowser name="WEB_HALL" /></VerticalLayout></Window>)";
+    return R"(<Window size="320,240"><VerticalLayout><WebBrowser name="WEB_HALL" )" + m_attributes +
+           " /></VerticalLayout></Window>";
   }
   void InitWindow() override { web = Require<CWebBrowserUI>("WEB_HALL"); }
+  // Shows the window and runs the loop until its first frame is on the screen.
+  bool ShowAndWaitForFrame() {
+    ShowWindow();
+    return platform::PumpUntil([this] { return detail::IsFrameShown(GetHostWidget()); }, 10000);
+  }
   CWebBrowserUI* web = nullptr;
+
+ private:
+  std::string m_attributes;
 };
+
+// The page of a window, asked for by the skin or by the window's code, waits for the window's
+// first frame: no view (and no web engine) before it, the page opened after it.
+TEST(WebBrowser, AWindowsPageOpensOnceItsFirstFrameIsShown) {
+  ASSERT_TRUE(kEngineSwitches);
+  CWebBrowserUI::SetEngineEnabled(true);
+  const fs::path program = fs::path(test::ScratchDirectory()) / "program";
+  fs::create_directories(program / "skin/web");
+  CManagerUI::SetResourceRoot(program.string());
+  const std::string page = (program / "skin/web/first.html").string();
+  std::ofstream(page) << "<html><head><title>first</title></head></html>";
+  struct Case {
+    const char* how;
+    std::string attributes;
+    bool navigate;
+  };
+  for (const Case& c : std::vector<Case>{{"homepage of the skin", "homepage=\"" + page + "\"", false},
+                                         {"Navigate before the window shows", "", true}}) {
+    SCOPED_TRACE(c.how);
+    WebWindow window(c.attributes);
+    ASSERT_TRUE(window.Create(0, "网页")) << window.LastError();
+    if (c.navigate) {
+      ASSERT_TRUE(window.web->Navigate(page));
+    }
+    platform::PumpUntil([] { return false; }, 200);  // the loop runs; the window stays hidden
+    EXPECT_FALSE(detail::IsFrameShown(window.GetHostWidget()));
+    EXPECT_EQ(window.web->GetView(), nullptr);
+    EXPECT_EQ(window.web->GetUrl(), page);
+
+    window.ShowWindow();
+    ASSERT_TRUE(platform::PumpUntil([&] { return window.web->GetView() != nullptr; }, 10000));
+    EXPECT_TRUE(detail::IsFrameShown(window.GetHostWidget()));
+    EXPECT_EQ(window.web->GetView()->url(), QUrl::fromLocalFile(QString::fromStdString(page)));
+    // Later addresses open at once.
+    ASSERT_TRUE(window.web->Navigate("about:blank"));
+    EXPECT_EQ(window.web->GetView()->url(), QUrl("about:blank"));
+  }
+}
 
 TEST(WebBrowser, LoadsALocalPageAndTakesCookies) {
   ASSERT_TRUE(kEngineSwitches);
@@ -97,7 +146,7 @@ TEST(WebBrowser, LoadsALocalPageAndTakesCookies) {
 
   WebWindow window;
   ASSERT_TRUE(window.Create(0, "网页")) << window.LastError();
-  window.ShowWindow();
+  ASSERT_TRUE(window.ShowAndWaitForFrame());
   ASSERT_NE(window.web, nullptr);
   ASSERT_TRUE(window.web->Navigate(page.string()));
   ASSERT_NE(window.web->GetView(), nullptr);
@@ -151,7 +200,7 @@ TEST(WebBrowser, APageThatCannotLoadLeavesThePlaceholder) {
   CWebBrowserUI::SetEngineEnabled(true);
   WebWindow window;
   ASSERT_TRUE(window.Create(0, "网页")) << window.LastError();
-  window.ShowWindow();
+  ASSERT_TRUE(window.ShowAndWaitForFrame());
   // The view exists from the first address on; the failed load is watched from then.
   ASSERT_TRUE(window.web->Navigate("about:blank"));
   ASSERT_NE(window.web->GetView(), nullptr);

@@ -1,6 +1,8 @@
 // The top-level widget of a skin window: frameless, drags by its caption area (a double click
 // there maximises or restores a window that may maximise), lays the controls out when resized
-// and tells the window (kWmSize), and hands close requests, Enter, Escape and Tab to it.
+// and tells the window (kWmSize), and hands close requests, Enter, Escape and Tab to it. Once its
+// first frame is on the screen it says so with a property (what waits for that, such as web
+// pages, starts then).
 #pragma once
 
 #include <QPoint>
@@ -19,6 +21,11 @@ Qt::Edges SizeBoxEdges(const Rect& sizeBox, const QPoint& at, const QSize& size)
 
 // Tab and Shift+Tab in every skin window walk its tab stops (installed with the first window).
 void InstallKeyboardNavigation();
+
+// The property a window's widget gets (true) when its first frame is on the screen, soon after
+// its first paint; setting it sends the widget a QEvent::DynamicPropertyChange.
+inline constexpr char kFrameShownProperty[] = "zenvoFrameShown";
+bool IsFrameShown(const QWidget* host);
 
 class HostWidget : public QWidget {
  public:
@@ -52,6 +59,7 @@ class HostWidget : public QWidget {
   bool m_captionPressed = false;
   bool m_dragging = false;
   bool m_closingNow = false;
+  bool m_framePainted = false;
   QPoint m_pressAt;
   QPoint m_dragOffset;
 };
