@@ -9,12 +9,19 @@
 #include <numeric>
 #include <random>
 
+#include "platform/Process.h"
+
 namespace zenvo::devserver {
 
 namespace {
 // Input taken from a connection and not handled yet: at most this many bytes (a few packets).
 // Qt keeps no more than that either; the rest waits in the kernel.
 constexpr std::size_t kMaxBuffered = 4 * kPacketMaxSize;
+// The kernel's send buffer of a connection, fixed: left to grow it would hold megabytes for a
+// client that does not read before the pending bound below it could tell.
+constexpr int kSocketSendBuffer = 256 * 1024;
+// Connections open at once beyond which the memory of those that went is handed back.
+constexpr std::size_t kTrimAfterPeak = 64;
 }  // namespace
 
 std::string ToHex(std::span<const std::uint8_t> bytes) {
@@ -100,6 +107,7 @@ void PacketServer::OnNewConnection() {
       continue;
     }
     m_connections.push_back(std::make_unique<PacketConnection>(*this, socket, m_nextId++));
+    m_peak = std::max(m_peak, m_connections.size());
   }
 }
 
@@ -109,6 +117,11 @@ void PacketServer::Remove(PacketConnection* connection) {
     auto it = std::find_if(m_connections.begin(), m_connections.end(),
                            [connection](auto& c) { return c.get() == connection; });
     if (it != m_connections.end()) m_connections.erase(it);
+    // Most of a crowd of connections gone: their memory goes back to the system.
+    if (m_peak >= kTrimAfterPeak && m_connections.size() * 2 < m_peak) {
+      platform::ReturnFreedMemory();
+      m_peak = m_connections.size();
+    }
   });
 }
 
@@ -118,6 +131,7 @@ PacketConnection::PacketConnection(PacketServer& server, QTcpSocket* socket, int
   // Small command packets go out at once.
   socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
   socket->setReadBufferSize(static_cast<qint64>(kMaxBuffered));
+  socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kSocketSendBuffer);
   m_server.Log("connection " + std::to_string(m_id) + " from " + m_peer);
   QObject::connect(m_socket, &QTcpSocket::readyRead, m_context.get(), [this] { OnReadyRead(); });
   QObject::connect(m_socket, &QTcpSocket::disconnected, m_context.get(), [this] { Drop("peer closed"); });
@@ -127,6 +141,12 @@ PacketConnection::PacketConnection(PacketServer& server, QTcpSocket* socket, int
     m_deadline = std::make_unique<QTimer>();
     m_deadline->setSingleShot(true);
     QObject::connect(m_deadline.get(), &QTimer::timeout, m_context.get(), [this] {
+      // Input that came in time but waits for its turn (a busy server) gets one more period.
+      if (!m_deadlineExtended && (m_socket->bytesAvailable() > 0 || !m_buffer.empty())) {
+        m_deadlineExtended = true;
+        m_deadline->start(m_server.m_options.handshakeDeadlineMs);
+        return;
+      }
       Drop(std::string(m_linked ? "no command" : "no handshake answer") + " within " +
            std::to_string(m_server.m_options.handshakeDeadlineMs) + " ms");
     });
@@ -143,6 +163,7 @@ PacketConnection::PacketConnection(PacketServer& server, QTcpSocket* socket, int
     WriteU16LE(packet.data() + 2, static_cast<std::uint16_t>(packet.size()));
     std::copy(m_permutation.begin(), m_permutation.end(), packet.begin() + kPacketHeaderSize);
     SendRaw(packet);
+    Flush();  // at once: the client waits for it
   }
   if (options.keepAliveMs > 0) {
     m_keepAlive = std::make_unique<QTimer>();

@@ -65,7 +65,7 @@ inline constexpr int kDefaultHandshakeDeadlineMs = 10000;
 // Bytes waiting to be written to one connection before it counts as not reading and is dropped.
 inline constexpr std::size_t kDefaultMaxPendingBytes = 1024 * 1024;
 // Commands of one connection handled before the other connections get their turn.
-inline constexpr int kDefaultCommandsPerTurn = 16;
+inline constexpr int kDefaultCommandsPerTurn = 4;
 
 struct PacketServerOptions {
   std::string host = "127.0.0.1";  // loopback unless asked otherwise
@@ -109,6 +109,7 @@ class PacketServer {
   std::unique_ptr<QTcpServer> m_server;
   std::vector<std::shared_ptr<CommandHandler>> m_handlers;
   std::vector<std::unique_ptr<PacketConnection>> m_connections;
+  std::size_t m_peak = 0;  // most connections open at once since memory was last handed back
   int m_accepted = 0;
   int m_nextId = 1;
 };
@@ -154,6 +155,7 @@ class PacketConnection {
   std::array<std::uint8_t, 256> m_permutation{};
   bool m_linked = false;
   bool m_commanded = false;  // a first command arrived
+  bool m_deadlineExtended = false;
   bool m_closing = false;
   bool m_inTurn = false;     // inside ProcessInput: its end writes what is queued
   bool m_flushQueued = false;
