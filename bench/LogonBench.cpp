@@ -97,9 +97,10 @@ struct Client {
   State state = State::kConnecting;
   int fd = -1;
   Clock::time_point start, end;  // of the last logon
+  Clock::time_point greeted;      // its handshake arrived
   bool counted = false;           // its outcome is in the figures
   Bytes in, out;
-  std::unique_ptr<PacketCodec> codec = std::make_unique<PacketCodec>();
+  std::unique_ptr<PacketCodec> codec;  // made once linked: it is not cheap to make
   int floodSent = 0;
 
   ~Client() { Close(); }
@@ -135,7 +136,7 @@ bool Start(Client& c, std::uint16_t port) {
   c.state = Client::State::kConnecting;
   c.in.clear();
   c.out.clear();
-  c.codec = std::make_unique<PacketCodec>();
+  c.codec.reset();
   const int rc = ::connect(c.fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
   return rc == 0 || errno == EINPROGRESS;
 }
@@ -173,6 +174,8 @@ void Step(Client& c, short revents) {
     std::array<std::uint8_t, kHandshakeAnswerSize> answer;
     BuildHandshakeAnswer(c.in.data() + kPacketHeaderSize, 256, answer);
     c.in.erase(c.in.begin(), c.in.begin() + kHandshakeAnswerSize);
+    c.greeted = Clock::now();
+    c.codec = std::make_unique<PacketCodec>();
     c.out.insert(c.out.end(), answer.begin(), answer.end());
     const Bytes request = LogonRequest(*c.codec);
     c.out.insert(c.out.end(), request.begin(), request.end());
@@ -324,11 +327,41 @@ void RunBurst(std::uint16_t port, int count) {
     return std::count_if(clients.begin(), clients.end(), [](auto& c) { return c->Finished(); });
   };
   while (Clock::now() < until && finished() < count) PollOnce(clients, 100);
-  const long answered =
-      std::count_if(clients.begin(), clients.end(), [](auto& c) { return c->state == Client::State::kDone; });
-  std::printf("burst   %d logons at once: %ld answered (%.1f %%) in %.2f s\n", count, answered,
-              100.0 * static_cast<double>(answered) / count,
-              std::chrono::duration<double>(Clock::now() - begin).count());
+  Latencies latencies;
+  long withinOne = 0, acceptedWithinOne = 0;
+  for (auto& c : clients) {
+    if (c->greeted != Clock::time_point{} && c->greeted - c->start < std::chrono::seconds(1)) ++acceptedWithinOne;
+    if (c->state != Client::State::kDone) continue;
+    latencies.ms.push_back(Ms(c->end - c->start));
+    if (latencies.ms.back() < 1000) ++withinOne;
+  }
+  const long answered = static_cast<long>(latencies.ms.size());
+  // A connect that overflowed the listen backlog is greeted only after the handshake of the TCP
+  // connection is sent again (1 s, 3 s, 7 s later): the share greeted within a second shows it.
+  std::printf("burst   %d logons at once: %ld answered (%.1f %%) in 15 s, %ld within 1 s, p50 %.0f ms, p99 %.0f ms; "
+              "%ld greeted within 1 s\n",
+              count, answered, 100.0 * static_cast<double>(answered) / count, withinOne, latencies.P(0.5),
+              latencies.P(0.99), acceptedWithinOne);
+}
+
+// `count` connects at once, nothing more: how many are greeted with the handshake within a
+// second (a connect dropped from a full backlog comes again only after a second or more).
+void RunConnectBurst(std::uint16_t port, int count) {
+  std::vector<std::unique_ptr<Client>> clients;
+  const auto begin = Clock::now();
+  for (int i = 0; i < count; ++i) {
+    clients.push_back(std::make_unique<Client>());
+    clients.back()->role = Client::Role::kIdle;
+    if (!Start(*clients.back(), port)) Fail(*clients.back());
+  }
+  auto greeted = [&] {
+    return std::count_if(clients.begin(), clients.end(), [](auto& c) { return c->in.size() >= kHandshakeAnswerSize; });
+  };
+  while (Clock::now() < begin + std::chrono::seconds(1) && greeted() < count) PollOnce(clients, 20);
+  const long withinOne = greeted();
+  while (Clock::now() < begin + std::chrono::seconds(8) && greeted() < count) PollOnce(clients, 20);
+  std::printf("burst   %d connects at once: %ld greeted within 1 s, %ld within 8 s\n", count, withinOne,
+              static_cast<long>(greeted()));
 }
 
 void RunFlood(std::uint16_t port, int flooders, int logons) {
@@ -412,6 +445,10 @@ int main(int argc, char** argv) {
   if (want("idle")) {
     auto server = fresh();
     RunIdle(*server, std::to_string(idleCount) + " silent", idleCount);
+  }
+  if (want("burst")) {
+    auto server = fresh();
+    RunConnectBurst(server->Port(), 1000);
   }
   if (want("burst")) {
     auto server = fresh();
