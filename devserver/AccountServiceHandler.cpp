@@ -37,8 +37,10 @@ constexpr const char16_t* kNotBoundText = u"您的帐号没有绑定机器，无
 
 template <typename T>
 void Append(std::vector<std::uint8_t>& out, const T& value) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&value);
-  out.insert(out.end(), bytes, bytes + sizeof(T));
+  // Grown, then copied into: GCC 12 at -O3 takes an insert of the object's bytes for an overflow.
+  const std::size_t at = out.size();
+  out.resize(at + sizeof(T));
+  std::memcpy(out.data() + at, &value, sizeof(T));
 }
 
 void AppendText(std::vector<std::uint8_t>& out, std::u16string_view text) {

@@ -59,7 +59,9 @@ void AppendRecords(std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t
 }  // namespace
 
 LogonHandler::LogonHandler(LoginWorld world, std::shared_ptr<AccountStore> store)
-    : m_world(std::move(world)), m_store(store ? std::move(store) : AccountStore::InMemory(m_world)) {}
+    : m_world(std::move(world)),
+      m_catalogue(BuildCatalogue(m_world)),
+      m_store(store ? std::move(store) : AccountStore::InMemory(m_world)) {}
 
 void LogonHandler::Log(const std::string& line) const {
   if (log) log(line);
@@ -223,10 +225,10 @@ bool LogonHandler::OnAvailability(PacketConnection& connection, std::uint16_t su
   return true;
 }
 
-std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>> LogonHandler::CataloguePackets() const {
-  std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>> packets;
+LogonHandler::CataloguePacketList LogonHandler::BuildCatalogue(const LoginWorld& world) {
+  CataloguePacketList packets;
   std::vector<GameTypeRecord> types;
-  for (const auto& t : m_world.types) {
+  for (const auto& t : world.types) {
     GameTypeRecord r{};
     r.typeId = t.id;
     r.parentId = t.parent;
@@ -236,13 +238,13 @@ std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>> LogonHandler::C
   }
   AppendRecords(packets, 100, types);
   std::vector<GameKindRecord> kinds;
-  for (const auto& k : m_world.kinds) {
+  for (const auto& k : world.kinds) {
     GameKindRecord r{};
     r.kindId = k.id;
     r.typeId = k.type;
     r.parentId = k.parent;
     r.sortId = k.sort;
-    for (const auto& room : m_world.rooms) {
+    for (const auto& room : world.rooms) {
       if (room.kind == k.id) {
         r.onlineCount += room.online;
         r.fullCount += room.full;
@@ -254,7 +256,7 @@ std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>> LogonHandler::C
   }
   AppendRecords(packets, 101, kinds);
   std::vector<GameNodeRecord> nodes;
-  for (const auto& n : m_world.nodes) {
+  for (const auto& n : world.nodes) {
     GameNodeRecord r{};
     r.nodeId = n.id;
     r.kindId = n.kind;
@@ -264,7 +266,7 @@ std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>> LogonHandler::C
   }
   AppendRecords(packets, 102, nodes);
   std::vector<GamePageRecord> pages;
-  for (const auto& p : m_world.pages) {
+  for (const auto& p : world.pages) {
     GamePageRecord r{};
     r.pageId = p.id;
     r.kindId = p.kind;
@@ -274,7 +276,7 @@ std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>> LogonHandler::C
   }
   AppendRecords(packets, 103, pages);
   std::vector<GameServerRecord> rooms;
-  for (const auto& m : m_world.rooms) {
+  for (const auto& m : world.rooms) {
     GameServerRecord r{};
     r.serverId = m.id;
     r.kindId = m.kind;
@@ -289,7 +291,7 @@ std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>> LogonHandler::C
   }
   AppendRecords(packets, 104, rooms);
   std::vector<std::uint16_t> finished;
-  for (const auto& k : m_world.kinds) finished.push_back(k.id);
+  for (const auto& k : world.kinds) finished.push_back(k.id);
   AppendRecords(packets, 201, finished);
   packets.emplace_back(200, std::vector<std::uint8_t>{});
   return packets;

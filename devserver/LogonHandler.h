@@ -42,8 +42,10 @@ class LogonHandler : public CommandHandler {
   // Each logon line and refusal ("logon ACCOUNT ok", "logon ACCOUNT refused", …).
   std::function<void(const std::string&)> log;
 
-  // The catalogue packets (main 2) the server sends after a successful logon, in order.
-  std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>> CataloguePackets() const;
+  // The catalogue packets (main 2) the server sends after a successful logon, in order: built
+  // once from the world, the same for every logon.
+  using CataloguePacketList = std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>>;
+  const CataloguePacketList& CataloguePackets() const { return m_catalogue; }
   // The online count a room reports at the given request number: its base count moved a little
   // each time, never above the room's capacity.
   static std::uint32_t OnlineAt(const WorldRoom& room, int request);
@@ -60,7 +62,10 @@ class LogonHandler : public CommandHandler {
                    const char* message);
   void Log(const std::string& line) const;
 
+  static CataloguePacketList BuildCatalogue(const LoginWorld& world);
+
   LoginWorld m_world;
+  CataloguePacketList m_catalogue;
   std::shared_ptr<AccountStore> m_store;
   int m_onlineRequests = 0;
 };

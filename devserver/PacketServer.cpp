@@ -9,11 +9,19 @@
 #include <numeric>
 #include <random>
 
+#include "platform/Process.h"
+
 namespace zenvo::devserver {
 
 namespace {
-// A client may hold back at most this many bytes of unfinished packets.
+// Input taken from a connection and not handled yet: at most this many bytes (a few packets).
+// Qt keeps no more than that either; the rest waits in the kernel.
 constexpr std::size_t kMaxBuffered = 4 * kPacketMaxSize;
+// The kernel's send buffer of a connection, fixed: left to grow it would hold megabytes for a
+// client that does not read before the pending bound below it could tell.
+constexpr int kSocketSendBuffer = 256 * 1024;
+// Connections open at once beyond which the memory of those that went is handed back.
+constexpr std::size_t kTrimAfterPeak = 64;
 }  // namespace
 
 std::string ToHex(std::span<const std::uint8_t> bytes) {
@@ -59,6 +67,7 @@ bool ListenOn(QTcpServer& server, const std::string& host, std::uint16_t port,
               const std::function<void(const std::string&)>& log) {
   QHostAddress address(QString::fromStdString(host));
   if (address.isNull()) return false;
+  server.setListenBacklogSize(kListenBacklog);
   if (!server.listen(address, port)) {
     log("listen failed on " + host + ":" + std::to_string(port) + ": " + server.errorString().toStdString());
     return false;
@@ -91,7 +100,14 @@ void PacketServer::Log(const std::string& line) const {
 void PacketServer::OnNewConnection() {
   while (QTcpSocket* socket = m_server->nextPendingConnection()) {
     ++m_accepted;
+    if (m_connections.size() >= m_options.maxConnections) {
+      Log("refused a connection: " + std::to_string(m_options.maxConnections) + " are open");
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
     m_connections.push_back(std::make_unique<PacketConnection>(*this, socket, m_nextId++));
+    m_peak = std::max(m_peak, m_connections.size());
   }
 }
 
@@ -101,21 +117,45 @@ void PacketServer::Remove(PacketConnection* connection) {
     auto it = std::find_if(m_connections.begin(), m_connections.end(),
                            [connection](auto& c) { return c.get() == connection; });
     if (it != m_connections.end()) m_connections.erase(it);
+    // Most of a crowd of connections gone: their memory goes back to the system.
+    if (m_peak >= kTrimAfterPeak && m_connections.size() * 2 < m_peak) {
+      platform::ReturnFreedMemory();
+      m_peak = m_connections.size();
+    }
   });
 }
 
 PacketConnection::PacketConnection(PacketServer& server, QTcpSocket* socket, int id)
-    : m_server(server), m_socket(socket), m_id(id), m_codec(std::make_unique<PacketCodec>()) {
+    : m_server(server), m_socket(socket), m_id(id), m_context(std::make_unique<QObject>()) {
   m_peer = socket->peerAddress().toString().toStdString() + ":" + std::to_string(socket->peerPort());
   // Small command packets go out at once.
   socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+  socket->setReadBufferSize(static_cast<qint64>(kMaxBuffered));
+  socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kSocketSendBuffer);
   m_server.Log("connection " + std::to_string(m_id) + " from " + m_peer);
-  QObject::connect(m_socket, &QTcpSocket::readyRead, [this] { OnReadyRead(); });
-  QObject::connect(m_socket, &QTcpSocket::disconnected, [this] { Drop("peer closed"); });
+  QObject::connect(m_socket, &QTcpSocket::readyRead, m_context.get(), [this] { OnReadyRead(); });
+  QObject::connect(m_socket, &QTcpSocket::disconnected, m_context.get(), [this] { Drop("peer closed"); });
 
-  if (const auto& raw = m_server.m_options.handshakeOverride) {
+  const auto& options = m_server.m_options;
+  if (options.handshakeDeadlineMs > 0) {
+    m_deadline = std::make_unique<QTimer>();
+    m_deadline->setSingleShot(true);
+    QObject::connect(m_deadline.get(), &QTimer::timeout, m_context.get(), [this] {
+      // Input that came in time but waits for its turn (a busy server) gets one more period.
+      if (!m_deadlineExtended && (m_socket->bytesAvailable() > 0 || !m_buffer.empty())) {
+        m_deadlineExtended = true;
+        m_deadline->start(m_server.m_options.handshakeDeadlineMs);
+        return;
+      }
+      Drop(std::string(m_linked ? "no command" : "no handshake answer") + " within " +
+           std::to_string(m_server.m_options.handshakeDeadlineMs) + " ms");
+    });
+    m_deadline->start(options.handshakeDeadlineMs);
+  }
+  if (const auto& raw = options.handshakeOverride) {
     SendRaw(*raw);
     m_linked = true;
+    m_codec = std::make_unique<PacketCodec>();
   } else {
     std::iota(m_permutation.begin(), m_permutation.end(), 0);
     std::shuffle(m_permutation.begin(), m_permutation.end(), std::mt19937(std::random_device{}()));
@@ -123,17 +163,20 @@ PacketConnection::PacketConnection(PacketServer& server, QTcpSocket* socket, int
     WriteU16LE(packet.data() + 2, static_cast<std::uint16_t>(packet.size()));
     std::copy(m_permutation.begin(), m_permutation.end(), packet.begin() + kPacketHeaderSize);
     SendRaw(packet);
+    Flush();  // at once: the client waits for it
   }
-  if (m_server.m_options.keepAliveMs > 0) {
+  if (options.keepAliveMs > 0) {
     m_keepAlive = std::make_unique<QTimer>();
-    m_keepAlive->setInterval(m_server.m_options.keepAliveMs);
-    QObject::connect(m_keepAlive.get(), &QTimer::timeout, [this] { OnKeepAlive(); });
+    m_keepAlive->setInterval(options.keepAliveMs);
+    QObject::connect(m_keepAlive.get(), &QTimer::timeout, m_context.get(), [this] { OnKeepAlive(); });
     m_keepAlive->start();
   }
 }
 
 PacketConnection::~PacketConnection() {
   m_keepAlive.reset();
+  m_deadline.reset();
+  m_context.reset();
   QObject::disconnect(m_socket, nullptr, nullptr, nullptr);
   m_socket->abort();
   m_socket->deleteLater();
@@ -141,10 +184,10 @@ PacketConnection::~PacketConnection() {
 
 bool PacketConnection::SendPacket(std::uint16_t mainCommand, std::uint16_t subCommand,
                                   std::span<const std::uint8_t> payload) {
-  if (m_closing) return false;
+  if (m_closing || !m_codec) return false;
   auto packet = m_codec->Encode(mainCommand, subCommand, payload.data(), payload.size());
   if (packet.empty()) return false;
-  SendRaw(packet);
+  Queue(packet);
   if (mainCommand != 0) {
     m_server.Log("connection " + std::to_string(m_id) + " sent " + std::to_string(mainCommand) + "/" +
                  std::to_string(subCommand) + " size " + std::to_string(payload.size()));
@@ -153,21 +196,50 @@ bool PacketConnection::SendPacket(std::uint16_t mainCommand, std::uint16_t subCo
 }
 
 void PacketConnection::SendRaw(std::span<const std::uint8_t> bytes) {
+  Queue(bytes);
+}
+
+void PacketConnection::Queue(std::span<const std::uint8_t> bytes) {
   if (m_closing) return;
-  m_socket->write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+  m_out.insert(m_out.end(), bytes.begin(), bytes.end());
+  // Inside a turn of this connection its end writes; otherwise the end of this turn of the loop.
+  if (!m_inTurn && !m_flushQueued) {
+    m_flushQueued = true;
+    QTimer::singleShot(0, m_context.get(), [this] { Flush(); });
+  }
+}
+
+void PacketConnection::Flush() {
+  m_flushQueued = false;
+  if (m_socket->state() != QAbstractSocket::ConnectedState) m_out.clear();  // nobody to read it
+  if (m_closing || m_out.empty()) return;
+  m_socket->write(reinterpret_cast<const char*>(m_out.data()), static_cast<qint64>(m_out.size()));
+  m_out.clear();
   m_socket->flush();
+  // What the kernel did not take waits in the socket; a client that lets it grow is not reading.
+  if (static_cast<std::size_t>(m_socket->bytesToWrite()) > m_server.m_options.maxPendingBytes) {
+    Drop("does not read what it is sent", true);
+  }
 }
 
 void PacketConnection::Close() {
   Drop("closed by the server");
 }
 
-void PacketConnection::Drop(const std::string& why) {
+void PacketConnection::Drop(const std::string& why, bool discardQueued) {
+  if (m_closing) return;
+  if (!discardQueued) Flush();  // what was sent before the close still goes out
   if (m_closing) return;
   m_closing = true;
+  m_out.clear();
   if (m_keepAlive) m_keepAlive->stop();
+  if (m_deadline) m_deadline->stop();
   m_server.Log("connection " + std::to_string(m_id) + " closed: " + why);
-  m_socket->disconnectFromHost();
+  if (discardQueued) {
+    m_socket->abort();
+  } else {
+    m_socket->disconnectFromHost();
+  }
   for (auto& handler : m_server.m_handlers) handler->OnClosed(*this);
   m_server.Remove(this);
 }
@@ -187,22 +259,47 @@ void PacketConnection::OnKeepAlive() {
 }
 
 void PacketConnection::OnReadyRead() {
+  // A turn already waiting reads the new input too.
+  if (!m_inputQueued) ProcessInput();
+}
+
+void PacketConnection::ProcessInput() {
+  m_inputQueued = false;
   if (m_closing) return;
-  QByteArray data = m_socket->readAll();
+  const QByteArray data = m_socket->read(static_cast<qint64>(kMaxBuffered - m_buffer.size()));
   m_buffer.insert(m_buffer.end(), data.begin(), data.end());
+  m_inTurn = true;
+  const int perTurn = std::max(1, m_server.m_options.commandsPerTurn);
   std::size_t offset = 0;
-  while (!m_closing && m_buffer.size() - offset >= kPacketHeaderSize) {
+  int handled = 0;
+  while (!m_closing && handled < perTurn &&
+         m_buffer.size() - offset >= kPacketHeaderSize) {
     const std::uint8_t* packet = m_buffer.data() + offset;
     const std::size_t size = ReadU16LE(packet + 2);
-    if (size > kPacketMaxSize) return Drop("oversized packet (" + std::to_string(size) + " bytes)");
-    if (size < kPacketHeaderSize) return Drop("malformed packet size " + std::to_string(size));
+    if (size > kPacketMaxSize) {
+      m_inTurn = false;
+      return Drop("oversized packet (" + std::to_string(size) + " bytes)");
+    }
+    if (size < kPacketHeaderSize) {
+      m_inTurn = false;
+      return Drop("malformed packet size " + std::to_string(size));
+    }
     if (m_buffer.size() - offset < size) break;
     offset += size;
-    if (!HandlePacket(packet, size)) return;
+    ++handled;
+    if (!HandlePacket(packet, size)) break;
   }
+  m_inTurn = false;
   if (m_closing) return;
   m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(offset));
-  if (m_buffer.size() > kMaxBuffered) Drop("too much unfinished data");
+  // The answers to this turn's commands, in one write.
+  Flush();
+  if (m_closing) return;
+  // More to do: after the other connections had their turn.
+  if (handled == perTurn || m_socket->bytesAvailable() > 0) {
+    m_inputQueued = true;
+    QTimer::singleShot(0, m_context.get(), [this] { ProcessInput(); });
+  }
 }
 
 bool PacketConnection::CheckAnswer(const std::uint8_t* packet, std::size_t length) {
@@ -224,6 +321,7 @@ bool PacketConnection::HandlePacket(const std::uint8_t* packet, std::size_t leng
       return false;
     }
     m_linked = true;
+    m_codec = std::make_unique<PacketCodec>();
     m_server.Log("connection " + std::to_string(m_id) + " linked");
     for (auto& handler : m_server.m_handlers) {
       handler->OnLinked(*this);
@@ -253,6 +351,10 @@ bool PacketConnection::HandlePacket(const std::uint8_t* packet, std::size_t leng
       m_server.Log("connection " + std::to_string(m_id) + " keep-alive echoed");
     }
     return true;
+  }
+  if (!m_commanded) {
+    m_commanded = true;
+    if (m_deadline) m_deadline->stop();
   }
   m_server.Log("connection " + std::to_string(m_id) + " command " + std::to_string(command.mainCommand) +
                "/" + std::to_string(command.subCommand) + " size " + std::to_string(payload.size()));

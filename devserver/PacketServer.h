@@ -1,10 +1,15 @@
 // Stand-in for the login server and the game servers: a TCP listener that speaks the packet
 // protocol. Every connection opens with a handshake packet carrying a random permutation and
-// must answer with its inverse; the server then probes it with keep-alives (main 0, sub 1),
-// which it must echo, and hands every other command to the pluggable handlers.
+// must answer with its inverse, then send its first command, before a deadline; the server then
+// probes it with keep-alives (main 0, sub 1), which it must echo, and hands every other command
+// to the pluggable handlers. Connections beyond a cap are closed as they arrive. Each
+// connection gets a few commands handled per turn of the event loop, so that one client that
+// floods the server cannot hold up the others; what a turn sends to a connection leaves in one
+// write, and a connection that lets more than a bound of it pile up unread is dropped.
 #pragma once
 
 #include <QObject>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -53,11 +58,25 @@ class FunctionHandler : public CommandHandler {
   }
 };
 
+// Connections one stand-in server holds at once; those beyond are closed as they arrive.
+inline constexpr std::size_t kDefaultMaxConnections = 2000;
+// Time a new connection has to answer the handshake and send its first command.
+inline constexpr int kDefaultHandshakeDeadlineMs = 10000;
+// Bytes waiting to be written to one connection before it counts as not reading and is dropped.
+inline constexpr std::size_t kDefaultMaxPendingBytes = 1024 * 1024;
+// Commands of one connection handled before the other connections get their turn.
+inline constexpr int kDefaultCommandsPerTurn = 4;
+
 struct PacketServerOptions {
   std::string host = "127.0.0.1";  // loopback unless asked otherwise
   std::uint16_t port = 0;          // 0: an ephemeral port
   int keepAliveMs =
       10000;  // probe period; a probe still unanswered two periods later drops the client; 0: none
+  std::size_t maxConnections = kDefaultMaxConnections;
+  // The handshake answered and a first command sent within this time; 0: no deadline.
+  int handshakeDeadlineMs = kDefaultHandshakeDeadlineMs;
+  std::size_t maxPendingBytes = kDefaultMaxPendingBytes;
+  int commandsPerTurn = kDefaultCommandsPerTurn;
   // Raw bytes sent instead of the handshake packet (tests of broken servers); the connection
   // then counts as linked at once.
   std::optional<std::vector<std::uint8_t>> handshakeOverride;
@@ -90,6 +109,7 @@ class PacketServer {
   std::unique_ptr<QTcpServer> m_server;
   std::vector<std::shared_ptr<CommandHandler>> m_handlers;
   std::vector<std::unique_ptr<PacketConnection>> m_connections;
+  std::size_t m_peak = 0;  // most connections open at once since memory was last handed back
   int m_accepted = 0;
   int m_nextId = 1;
 };
@@ -113,20 +133,33 @@ class PacketConnection {
 
  private:
   void OnReadyRead();
+  // Handles up to the per-turn number of commands and sends what they produced.
+  void ProcessInput();
+  // Writes what is queued; drops the connection when too much of it stays unread.
+  void Flush();
+  void Queue(std::span<const std::uint8_t> bytes);
   bool HandlePacket(const std::uint8_t* packet, std::size_t length);
   bool CheckAnswer(const std::uint8_t* packet, std::size_t length);
   void OnKeepAlive();
-  void Drop(const std::string& why);
+  void Drop(const std::string& why, bool discardQueued = false);
 
   PacketServer& m_server;
   QTcpSocket* m_socket;
   int m_id;
-  std::unique_ptr<PacketCodec> m_codec;
+  std::unique_ptr<QObject> m_context;  // cancels the connection's timers and queued calls when it goes
+  std::unique_ptr<PacketCodec> m_codec;  // made once the handshake is answered
   std::unique_ptr<QTimer> m_keepAlive;
+  std::unique_ptr<QTimer> m_deadline;    // handshake answer and first command
   std::vector<std::uint8_t> m_buffer;
+  std::vector<std::uint8_t> m_out;       // written at the end of the turn
   std::array<std::uint8_t, 256> m_permutation{};
   bool m_linked = false;
+  bool m_commanded = false;  // a first command arrived
+  bool m_deadlineExtended = false;
   bool m_closing = false;
+  bool m_inTurn = false;     // inside ProcessInput: its end writes what is queued
+  bool m_flushQueued = false;
+  bool m_inputQueued = false;
   std::optional<std::uint32_t> m_probe;  // the probe waiting for its echo
   std::uint32_t m_probeCounter = 0;
   int m_missedTicks = 0;
@@ -134,8 +167,13 @@ class PacketConnection {
   std::string m_peer;
 };
 
-// Starts `server` listening on `host` and `port` (0: an ephemeral port); false, said through
-// `log`, when the address is malformed or taken. Shared by the stand-in servers.
+// Connections a listener keeps waiting to be accepted: a burst of a thousand connects fits. The
+// kernel cuts it to net.core.somaxconn (4096 on current kernels).
+inline constexpr int kListenBacklog = 4096;
+
+// Starts `server` listening on `host` and `port` (0: an ephemeral port) with the backlog above;
+// false, said through `log`, when the address is malformed or taken. Shared by the stand-in
+// servers.
 bool ListenOn(QTcpServer& server, const std::string& host, std::uint16_t port,
               const std::function<void(const std::string&)>& log);
 

@@ -9,8 +9,10 @@ namespace {
 
 template <typename T>
 void Append(Payload& out, const T& value) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&value);
-  out.insert(out.end(), bytes, bytes + sizeof(T));
+  // Grown, then copied into: GCC 12 at -O3 takes an insert of the object's bytes for an overflow.
+  const std::size_t at = out.size();
+  out.resize(at + sizeof(T));
+  std::memcpy(out.data() + at, &value, sizeof(T));
 }
 
 void AppendText(Payload& out, std::u16string_view text) {

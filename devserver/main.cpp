@@ -22,6 +22,7 @@
 #include "devserver/GameServer.h"
 #include "devserver/LogonHandler.h"
 #include "devserver/PacketServer.h"
+#include "devserver/ServerLog.h"
 #include "devserver/StreamServer.h"
 #include "devserver/StreamService.h"
 #include "devserver/StreamSignIns.h"
@@ -55,6 +56,9 @@ void PrintHelp() {
                "  --bot-seconds X      room bots act every X to 2.5 X seconds (default: the world's\n"
                "                       \"botSeconds\", 2; 0 keeps them still)\n"
                "  --keepalive-ms N     keep-alive probe period in ms (default 10000; 0: none)\n"
+               "  --max-connections N  connections each of the login server, the game server and the\n"
+               "                       stream service holds at once; those beyond are closed as they\n"
+               "                       arrive (default 2000, at most 100000)\n"
                "  --send MAIN SUB HEX  send this packet to every client once it is linked (repeatable)\n"
                "  --world FILE         the servers' world: accounts, game catalogue and room layouts (JSON;\n"
                "                       the built-in demo world of devserver/worlds/demo.json by default)\n"
@@ -148,6 +152,11 @@ int main(int argc, char** argv) {
       long ms = std::strtol(args[++i].c_str(), &end, 10);
       if (*end != '\0' || ms < 0 || ms > 3600000) return Usage("bad keep-alive period " + args[i]);
       options.keepAliveMs = static_cast<int>(ms);
+    } else if (a == "--max-connections" && value(1)) {
+      char* end = nullptr;
+      long n = std::strtol(args[++i].c_str(), &end, 10);
+      if (args[i].empty() || *end != '\0' || n < 1 || n > 100000) return Usage("bad connection cap " + args[i]);
+      options.maxConnections = static_cast<std::size_t>(n);
     } else if (a == "--send" && value(3)) {
       Packet p;
       auto payload = FromHex(args[i + 3]);
@@ -184,7 +193,8 @@ int main(int argc, char** argv) {
   }
 
   QCoreApplication app(argc, argv);
-  options.log = [](const std::string& line) { std::cerr << "zenvo-devserver: " << line << std::endl; };
+  ServerLog serverLog;
+  options.log = [&serverLog](const std::string& line) { serverLog.Line(line); };
   PacketServer server(options);
   auto pushHandler = std::make_shared<FunctionHandler>();
   pushHandler->linked = [&pushes](PacketConnection& c) {
@@ -233,6 +243,7 @@ int main(int argc, char** argv) {
   streamOptions.host = options.host;
   streamOptions.port = streamPort.value_or(options.port == 0 ? 0 : kDefaultStreamPort);
   streamOptions.log = options.log;
+  streamOptions.maxConnections = options.maxConnections;
   StreamServer streamServer(streamOptions);
   streamServer.SetHandler(std::make_shared<StreamService>(
       std::move(streamWorld), signIns,
@@ -276,7 +287,7 @@ int main(int argc, char** argv) {
     std::cout << "config " << configDirectory << std::endl;
   }
 
-  // End cleanly on SIGINT/SIGTERM so the web thread is joined.
+  // End cleanly on SIGINT/SIGTERM so the web thread is joined and the log written out.
   static volatile std::sig_atomic_t s_signal = 0;
   std::signal(SIGINT, [](int s) { s_signal = s; });
   std::signal(SIGTERM, [](int s) { s_signal = s; });

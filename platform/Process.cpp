@@ -1,6 +1,7 @@
 #include "platform/Process.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -130,6 +131,10 @@ bool Process::Terminate(int graceMs) {
   if (Wait(graceMs)) return true;
   ::kill(m_pid, SIGKILL);
   return Wait(5000);
+}
+
+void ReturnFreedMemory() {
+  ::malloc_trim(0);
 }
 
 }  // namespace zenvo::platform

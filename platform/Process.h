@@ -15,6 +15,10 @@ namespace zenvo::platform {
 // (the program directory when empty). Empty when neither exists.
 std::string ResolveExecutable(const std::string& name, const std::string& folder = {});
 
+// Hands memory the process freed back to the system (the allocator keeps it otherwise), after
+// a peak that is over: a server that held many connections.
+void ReturnFreedMemory();
+
 class Process {
  public:
   struct Options {

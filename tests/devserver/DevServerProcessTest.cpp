@@ -61,6 +61,12 @@ TEST(DevServerProcessTest, HelpDescribesTheOptions) {
   ASSERT_FALSE(help.lines.empty());
   EXPECT_EQ(help.lines[0], "Usage: zenvo-devserver [OPTIONS]");
   EXPECT_EQ(RunProgram("zenvo-devserver", {"--port", "x"}).exitCode, 2);
+  EXPECT_NE(std::find(help.lines.begin(), help.lines.end(),
+                      "  --max-connections N  connections each of the login server, the game server and the"),
+            help.lines.end());
+  for (const char* cap : {"0", "100001", "x", ""}) {
+    EXPECT_EQ(RunProgram("zenvo-devserver", {"--max-connections", cap}).exitCode, 2) << cap;
+  }
 }
 
 TEST(DevServerProcessTest, ProbeLinksEchoesKeepAlivesAndShowsWhatTheServerSends) {

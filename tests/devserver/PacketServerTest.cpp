@@ -1,8 +1,4 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +9,7 @@
 #include "platform/Files.h"
 #include "platform/MessageLoop.h"
 #include "shell/PlatformConfig.h"
+#include "tests/devserver/RawPacketClient.h"
 #include "tests/support/TestEnvironment.h"
 #include "transport/PacketCodec.h"
 
@@ -22,60 +19,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-// A hand-made client: plain socket calls, the server's loop pumped while it waits.
-struct RawClient {
-  int fd = -1;
-  Bytes received;
-  bool closed = false;
-
-  explicit RawClient(std::uint16_t port) {
-    fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) closed = true;
-  }
-  ~RawClient() { ::close(fd); }
-  void Poll() {
-    std::uint8_t buf[65536];
-    for (;;) {
-      ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
-      if (n > 0) {
-        received.insert(received.end(), buf, buf + n);
-        continue;
-      }
-      if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) closed = true;
-      return;
-    }
-  }
-  bool WaitFor(std::size_t bytes) {
-    return platform::PumpUntil(
-        [&] {
-          Poll();
-          return received.size() >= bytes;
-        },
-        5000);
-  }
-  bool WaitClosed(int timeoutMs = 5000) {
-    return platform::PumpUntil(
-        [&] {
-          Poll();
-          return closed;
-        },
-        timeoutMs);
-  }
-  void Send(const Bytes& bytes) { ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
-  // Answers the opening packet correctly.
-  bool Answer() {
-    if (!WaitFor(264)) return false;
-    std::array<std::uint8_t, kHandshakeAnswerSize> answer;
-    BuildHandshakeAnswer(received.data() + 8, 256, answer);
-    received.erase(received.begin(), received.begin() + 264);
-    Send(Bytes(answer.begin(), answer.end()));
-    return true;
-  }
-};
+using RawClient = test::RawPacketClient;
 
 Bytes Encode(std::uint16_t main, std::uint16_t sub, const Bytes& payload) {
   PacketCodec codec;

@@ -1,6 +1,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -70,6 +71,11 @@ TEST(AsyncSocketTest, ConnectReadAndCloseArriveAsMessages) {
     return 1;
   });
   ASSERT_TRUE(socket.Open(owner.Handle(), kSocketMessage));
+  // Small command packets leave at once, not held back to be merged.
+  int noDelay = 0;
+  socklen_t size = sizeof noDelay;
+  ASSERT_EQ(::getsockopt(socket.Handle(), IPPROTO_TCP, TCP_NODELAY, &noDelay, &size), 0);
+  EXPECT_NE(noDelay, 0);
   ASSERT_EQ(socket.Connect(htonl(INADDR_LOOPBACK), listener.port), 0);
   int server = listener.Accept();
   ASSERT_GE(server, 0);
