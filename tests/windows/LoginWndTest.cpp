@@ -371,6 +371,12 @@ class LoginHostileServerTest : public LoginWndTest, public ::testing::WithParamI
  protected:
   void SetUp() override {
     LoginWndTest::SetUp();
+    // A quit an earlier test of this program left queued would end the message box's modal
+    // loop at once: take every one of them, up to a quit of our own.
+    constexpr int kOwnQuit = -7;
+    platform::PostQuit(kOwnQuit);
+    while (platform::RunMessageLoop() != kOwnQuit) {
+    }
     m_hostile = std::make_unique<HostileLoginServer>(GetParam().hostility);
     m_programDir = ProgramDirectoryFor(m_hostile->server.Port());
     std::filesystem::copy(SourceDirectory() + "/skin", m_programDir + "/skin",
