@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "catalog/CatalogCommands.h"
 #include "platform/Clock.h"
 #include "platform/TextCodec.h"
 #include "shell/FixedText.h"
@@ -20,6 +21,7 @@ constexpr std::size_t kUserKeyNameCapacity = 17;  // names of at most 16 charact
 constexpr std::size_t kPasswordCapacity = 1024;   // a scrambled password
 constexpr std::size_t kGameIdCapacity = 16;
 constexpr std::size_t kAccountCapacity = 32;
+constexpr char kDeadlineWindowClass[] = "ZenvoLogonDeadlineWnd";
 
 std::u16string Ascii(const std::string& text) {
   return std::u16string(text.begin(), text.end());
@@ -32,11 +34,16 @@ std::u16string UserKeyName(std::uint32_t userId) {
   return Ascii(std::to_string(static_cast<std::int32_t>(userId)));
 }
 
+CMissionLogon::~CMissionLogon() {
+  StopDeadline();
+}
+
 bool CMissionLogon::LogonByAccount(std::u16string_view account, std::u16string_view password, bool remember,
                                    bool automatic) {
   if (IsActive()) return false;
   CMissionManager* manager = GetMissionManager();
   if (manager == nullptr) return false;
+  StopDeadline();
   m_mode = Mode::Logon;
   SetFixedText(m_account, account);
   SetFixedText(m_password, password);
@@ -51,6 +58,7 @@ bool CMissionLogon::Register(std::u16string_view account, std::u16string_view ni
   if (IsActive()) return false;
   CMissionManager* manager = GetMissionManager();
   if (manager == nullptr) return false;
+  StopDeadline();
   m_mode = Mode::Register;
   m_remember = false;
   m_automatic = false;
@@ -64,6 +72,9 @@ bool CMissionLogon::Register(std::u16string_view account, std::u16string_view ni
 bool CMissionLogon::OnMissionLink(int errorCode) {
   if (m_sink != nullptr) m_sink->OnLogonLink(errorCode);
   if (errorCode != 0) return true;
+  m_listFinished = false;
+  m_logonFinished = false;
+  StartDeadline(LogonDeadline::SignIn);
   switch (m_mode) {
     case Mode::Logon:
       return SendLogonRequest();
@@ -75,6 +86,8 @@ bool CMissionLogon::OnMissionLink(int errorCode) {
 }
 
 bool CMissionLogon::OnMissionShut(std::uint8_t shutReason) {
+  // A new link (to the next server) sends the request again and starts its own deadline.
+  StopDeadline();
   CMissionManager* manager = GetMissionManager();
   if (shutReason != 1 && manager != nullptr && manager->ActivateMission(*this, true)) return true;
   if (m_sink != nullptr) m_sink->OnLogonShut(shutReason);
@@ -143,6 +156,11 @@ bool CMissionLogon::OnMissionRead(PacketCommand command, const void* data, std::
         return true;
     }
   }
+  if (command.mainCommand == kMainServerList && command.subCommand == kSubListFinish) {
+    // The catalogue mission applies it; here it only ends the wait for the catalogue.
+    OnCataloguePart(true);
+    return true;
+  }
   if (command.mainCommand == kMainUserService) {
     switch (command.subCommand) {
       case kSubSignInState:
@@ -191,6 +209,8 @@ bool CMissionLogon::OnLogonSuccess(std::span<const std::uint8_t> payload) {
   }
   if (ext.hasSignature) SetFixedText(user.signature, ext.signature);
 
+  StartDeadline(LogonDeadline::Catalogue);
+  OnCataloguePart(false);
   if (m_sink != nullptr) m_sink->OnLogonSuccess(user);
   return true;
 }
@@ -198,6 +218,7 @@ bool CMissionLogon::OnLogonSuccess(std::span<const std::uint8_t> payload) {
 bool CMissionLogon::OnLogonFailure(std::span<const std::uint8_t> payload) {
   std::optional<LogonFailureReply> reply = ParseLogonFailure(payload);
   if (!reply) return false;
+  StopDeadline();
   Conclude();
   HideLoading();
   if (m_mode == Mode::Register) {
@@ -216,6 +237,8 @@ bool CMissionLogon::OnLogonFailure(std::span<const std::uint8_t> payload) {
 bool CMissionLogon::OnLogonFinish(std::span<const std::uint8_t> payload) {
   std::optional<tagLogonFinish> finish = ParseLogonFinish(payload);
   if (!finish) return false;
+  m_logonFinished = true;
+  OnCataloguePart(false);
   if (CParameterGlobal* parameters = CParameterGlobal::Instance()) {
     parameters->idleHoldTime = finish->wIdleHoldTime;
     parameters->logonParam2 = finish->wLogonParam2;
@@ -319,6 +342,45 @@ void CMissionLogon::Conclude() {
 
 void CMissionLogon::HideLoading() {
   if (m_hideLoading) m_hideLoading();
+}
+
+std::optional<LogonDeadline> CMissionLogon::GetRunningDeadline() const {
+  if (!m_deadlineWindow) return std::nullopt;
+  return m_deadline;
+}
+
+void CMissionLogon::StartDeadline(LogonDeadline deadline) {
+  m_deadline = deadline;
+  if (!m_deadlineWindow) {
+    m_deadlineWindow.Create(
+        kDeadlineWindowClass, "",
+        [this](std::uint32_t message, platform::WParam wParam, platform::LParam) -> platform::LResult {
+          if (message != platform::kWmTimer || wParam != kDeadlineTimerId) return 0;
+          OnDeadlinePassed();
+          return 1;
+        });
+  }
+  const std::uint32_t ms = deadline == LogonDeadline::SignIn ? m_signInDeadlineMs : m_catalogueDeadlineMs;
+  if (m_deadlineWindow) platform::SetTimer(m_deadlineWindow.Handle(), kDeadlineTimerId, ms);
+}
+
+void CMissionLogon::StopDeadline() {
+  m_deadlineWindow.Destroy();
+}
+
+void CMissionLogon::OnCataloguePart(bool listFinished) {
+  if (listFinished) m_listFinished = true;
+  if (GetRunningDeadline() == LogonDeadline::Catalogue && m_listFinished && m_logonFinished) StopDeadline();
+}
+
+void CMissionLogon::OnDeadlinePassed() {
+  const LogonDeadline deadline = m_deadline;
+  StopDeadline();
+  // Inactive first, so that the close below is not taken for a lost link to retry elsewhere.
+  Conclude();
+  if (CMissionManager* manager = GetMissionManager()) manager->CloseConnection();
+  HideLoading();
+  if (m_sink != nullptr) m_sink->OnLogonTimeout(deadline);
 }
 
 }  // namespace zenvo

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/MessageWindow.h"
 #include "services/LogonRecords.h"
 #include "shell/GlobalUserInfo.h"
 #include "shell/ProcessWide.h"
@@ -18,8 +20,14 @@
 
 namespace zenvo {
 
-// The receiver of the logon mission (the hall's login window), in slot order. The first five
-// are called on the UI thread; the sixth by the start-up update check on its own thread.
+// What the login server left unanswered when the logon mission gave up on it.
+enum class LogonDeadline : std::uint8_t {
+  SignIn = 0,     // no logon result after the request
+  Catalogue = 1,  // signed in, but the catalogue or the finished logon never came
+};
+
+// The receiver of the logon mission (the hall's login window), in slot order. The sixth is
+// called by the start-up update check on its own thread, every other one on the UI thread.
 class ILogonProxySink {
  public:
   // The link is up (0) or could not be made.
@@ -35,6 +43,9 @@ class ILogonProxySink {
   // The start-up update check of the hall's own files ended; byte 0 of the record is 1 when
   // files are to be updated.
   virtual void OnUpdateCheckResult(const std::uint8_t* record, std::size_t size) = 0;
+  // The login server did not answer in time: the connection has been closed and the mission
+  // has ended.
+  virtual void OnLogonTimeout(LogonDeadline deadline) = 0;
 
  protected:
   ~ILogonProxySink() = default;
@@ -55,7 +66,22 @@ class CMissionLogon final : public CMissionItem, public ProcessWide<CMissionLogo
  public:
   enum class Mode : std::uint8_t { Logon = 0, Register = 1 };
 
+  // From the request to the logon result, and from the logon success to both the end of the
+  // catalogue and the finished logon.
+  static constexpr std::uint32_t kSignInDeadlineMs = 15000;
+  static constexpr std::uint32_t kCatalogueDeadlineMs = 15000;
+  static constexpr std::uint32_t kDeadlineTimerId = 100;
+
   CMissionLogon() = default;
+  ~CMissionLogon() override;
+
+  // The deadlines of the next logons.
+  void SetDeadlines(std::uint32_t signInMs, std::uint32_t catalogueMs) {
+    m_signInDeadlineMs = signInMs;
+    m_catalogueDeadlineMs = catalogueMs;
+  }
+  // The deadline that runs now, if any.
+  std::optional<LogonDeadline> GetRunningDeadline() const;
 
   void SetLogonSink(ILogonProxySink* sink) { m_sink = sink; }
   ILogonProxySink* GetLogonSink() const { return m_sink; }
@@ -97,6 +123,11 @@ class CMissionLogon final : public CMissionItem, public ProcessWide<CMissionLogo
   void SendSignInQuery();
   void Conclude();
   void HideLoading();
+  void StartDeadline(LogonDeadline deadline);
+  void StopDeadline();
+  // The catalogue deadline ends once both the catalogue and the finished logon are in.
+  void OnCataloguePart(bool listFinished);
+  void OnDeadlinePassed();
 
   ILogonProxySink* m_sink = nullptr;
   std::function<void()> m_hideLoading;
@@ -109,6 +140,12 @@ class CMissionLogon final : public CMissionItem, public ProcessWide<CMissionLogo
   char16_t m_nickname[32] = {};
   std::uint16_t m_gender = 0;
   std::uint32_t m_lastUserId = 0;
+  std::uint32_t m_signInDeadlineMs = kSignInDeadlineMs;
+  std::uint32_t m_catalogueDeadlineMs = kCatalogueDeadlineMs;
+  LogonDeadline m_deadline = LogonDeadline::SignIn;
+  bool m_listFinished = false;
+  bool m_logonFinished = false;
+  platform::MessageWindow m_deadlineWindow;  // exists only while a deadline runs
 };
 
 // The name of a user's key below "UserInfo": "%ld" of the user id.

@@ -93,6 +93,7 @@ bool CMissionSocket::Connect(bool tryNextServer) {
       return false;
     }
   }
+  static_cast<CTCPSocket*>(m_socket.GetInterface())->SetHandshakeDeadline(m_handshakeDeadlineMs);
   CPlatformConfig* config = CPlatformConfig::Instance();
   if (config == nullptr) return false;
   m_port = config->GetLoginPort();
@@ -259,6 +260,12 @@ bool CMissionManager::SendData(std::uint16_t mainCommand, std::uint16_t subComma
     m_missionSocket.SendData(mainCommand, subCommand, data, dataSize);
   }
   return true;
+}
+
+void CMissionManager::CloseConnection() {
+  if (IsTransportClosing()) return;
+  CancelDeferredClose();
+  m_missionSocket.CloseSocket();
 }
 
 void CMissionManager::CancelDeferredClose() {

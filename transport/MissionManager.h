@@ -78,6 +78,8 @@ class CMissionSocket final : public ITCPSocketSink {
   bool SendData(std::uint16_t mainCommand, std::uint16_t subCommand, const void* data,
                 std::uint16_t dataSize);
   void CloseSocket();
+  // The handshake deadline of the next connects (CTCPSocket::kHandshakeDeadlineMs by default).
+  void SetHandshakeDeadline(std::uint32_t ms) { m_handshakeDeadlineMs = ms; }
 
   const std::u16string& GetHost() const { return m_host; }
   std::uint16_t GetPort() const { return m_port; }
@@ -95,6 +97,7 @@ class CMissionSocket final : public ITCPSocketSink {
   std::uint32_t m_address = kInvalidAddress;
   std::u16string m_host;
   bool m_linked = false;
+  std::uint32_t m_handshakeDeadlineMs = CTCPSocket::kHandshakeDeadlineMs;
 };
 
 class CMissionManager final : public IMissionSocketSink {
@@ -107,6 +110,9 @@ class CMissionManager final : public IMissionSocketSink {
   CMissionManager(const CMissionManager&) = delete;
   CMissionManager& operator=(const CMissionManager&) = delete;
 
+  // How long the login server may take from the connect to its handshake.
+  void SetHandshakeDeadline(std::uint32_t ms) { m_missionSocket.SetHandshakeDeadline(ms); }
+
   // Registers a mission (once); it starts inactive.
   bool InsertMission(CMissionItem& mission);
   // Concludes an active mission with a deferred close, then removes it.
@@ -116,6 +122,9 @@ class CMissionManager final : public IMissionSocketSink {
   // Makes a mission inactive; the last one closes the connection (or, with `deferClose` and
   // an idle hold time, starts the hold timer).
   bool ConcludeMission(CMissionItem& mission, bool deferClose);
+  // Closes the shared connection now, whoever is active (they hear a close with
+  // ShutByRequest); used when the login server has broken its side of the protocol.
+  void CloseConnection();
   // Sends on the shared connection when it is up; true in every case.
   bool SendData(std::uint16_t mainCommand, std::uint16_t subCommand, const void* data = nullptr,
                 std::uint16_t dataSize = 0);

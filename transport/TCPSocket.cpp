@@ -90,6 +90,10 @@ std::uint8_t CTCPSocket::Connect(std::uint32_t address, std::uint16_t port) {
       if (!m_window && !m_window.Create(kWindowClass, "",
                                         [this](std::uint32_t message, platform::WParam wParam,
                                                platform::LParam lParam) -> platform::LResult {
+                                          if (message == platform::kWmTimer && wParam == kHandshakeTimerId) {
+                                            OnHandshakeDeadline();
+                                            return 1;
+                                          }
                                           if (message != kSocketNotifyMessage) return 0;
                                           return OnSocketNotify(wParam, lParam);
                                         })) {
@@ -104,6 +108,7 @@ std::uint8_t CTCPSocket::Connect(std::uint32_t address, std::uint16_t port) {
           Fail(text);
         } else {
           m_status = SocketConnecting;
+          platform::SetTimer(m_window.Handle(), kHandshakeTimerId, m_handshakeDeadlineMs);
           return ConnectUnderWay;
         }
       }
@@ -209,10 +214,27 @@ void CTCPSocket::OnSocketNotifyConnect(int error, const DestroyGuard& guard) {
     if (m_handshakeDone && m_sink != nullptr) m_sink->OnSocketLink(m_socketId, 0);
     return;
   }
+  ReportConnectFailure(error, guard);
+}
+
+void CTCPSocket::ReportConnectFailure(int error, const DestroyGuard& guard) {
   const std::uint32_t generation = m_generation;
   if (m_sink != nullptr) m_sink->OnSocketLink(m_socketId, error);
   if (guard.destroyed || generation != m_generation) return;
   CloseWithReason(ShutConnectFailed);
+}
+
+void CTCPSocket::OnHandshakeDeadline() {
+  platform::KillTimer(m_window.Handle(), kHandshakeTimerId);
+  if (m_handshakeDone || m_status == SocketIdle || !m_socket.IsOpen()) return;
+  // Connected or not, a server that has not sent its handshake by now is not going to: the
+  // connect counts as failed, so the caller's busy-server handling takes over.
+  Fail("连接服务器超时");
+  DestroyGuard guard;
+  guard.previous = m_destroyGuard;
+  m_destroyGuard = &guard;
+  ReportConnectFailure(ETIMEDOUT, guard);
+  if (!guard.destroyed) m_destroyGuard = guard.previous;
 }
 
 void CTCPSocket::OnSocketNotifyRead(const DestroyGuard& guard) {
@@ -264,6 +286,7 @@ void CTCPSocket::OnSocketNotifyRead(const DestroyGuard& guard) {
       WriteBytes(answer.data(), answer.size());
       if (generation != m_generation) return;
       m_handshakeDone = true;
+      platform::KillTimer(m_window.Handle(), kHandshakeTimerId);
       if (m_sink != nullptr) m_sink->OnSocketLink(m_socketId, 0);
       if (guard.destroyed || generation != m_generation) return;
       if (m_recvSize > 0 || peerClosed) {
@@ -309,6 +332,7 @@ void CTCPSocket::CloseWithReason(std::uint8_t reason) {
   m_handshakeDone = false;
   m_status = SocketIdle;
   const bool hadHandle = m_socket.IsOpen();
+  if (m_window) platform::KillTimer(m_window.Handle(), kHandshakeTimerId);
   if (hadHandle) {
     m_socket.Close();
     m_window.Destroy();

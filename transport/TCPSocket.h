@@ -72,8 +72,8 @@ class ITCPSocketSink : public IUnknownEx {
   static constexpr Guid kGuid{0xDB0F09DD, 0x65E4, 0x441F, {0x94, 0xB1, 0xFE, 0x80, 0x8C, 0x1D, 0xF2, 0x65}};
   static constexpr std::uint32_t kVersion = kInterfaceVersion;
 
-  // After the handshake (error 0), or when the TCP connect failed (the error number; a close
-  // with ShutConnectFailed follows).
+  // After the handshake (error 0), or when the TCP connect failed or the handshake did not
+  // come within the deadline (the error number; a close with ShutConnectFailed follows).
   virtual bool OnSocketLink(std::uint16_t socketId, int errorCode) = 0;
   // Whenever a socket that had a connection is closed, for any reason.
   virtual bool OnSocketShut(std::uint16_t socketId, std::uint8_t shutReason) = 0;
@@ -119,10 +119,17 @@ class CTCPSocket final : public ITCPSocket {
   std::size_t GetPendingSendSize() const { return m_sendQueue.size() - m_sendQueueHead; }
   // The reason of the last failure inside the socket (for diagnostics).
   const std::string& GetErrorDescribe() const { return m_errorDescribe; }
+  // How long a connection may take from the connect to the server's handshake; it applies to
+  // the next Connect. A server that stays silent that long is given up as a failed connect.
+  void SetHandshakeDeadline(std::uint32_t ms) { m_handshakeDeadlineMs = ms; }
+  std::uint32_t GetHandshakeDeadline() const { return m_handshakeDeadlineMs; }
 
   static constexpr std::size_t kRecvBufferSize = 0x28000;  // 163,840: ten maximal packets
   // Bytes a blocked connection may hold back before it is given up.
   static constexpr std::size_t kSendQueueLimit = 0x28000;
+  static constexpr std::uint32_t kHandshakeDeadlineMs = 10000;
+  // The handshake deadline runs as this timer of the socket's window.
+  static constexpr std::uint32_t kHandshakeTimerId = 1;
 
  private:
   struct DestroyGuard {
@@ -134,6 +141,9 @@ class CTCPSocket final : public ITCPSocket {
   // After a sink callback these check `guard` (the object may be gone) and the generation
   // (the connection may be closed) before touching anything.
   void OnSocketNotifyConnect(int error, const DestroyGuard& guard);
+  // Tells the sink a connect failed, then closes with ShutConnectFailed.
+  void ReportConnectFailure(int error, const DestroyGuard& guard);
+  void OnHandshakeDeadline();
   void OnSocketNotifyRead(const DestroyGuard& guard);
   void OnSocketNotifyWrite();
   // Writes whole packets: what the socket does not take now waits in the send queue.
@@ -152,6 +162,7 @@ class CTCPSocket final : public ITCPSocket {
   std::uint32_t m_lastSendTime = 0;
   std::uint32_t m_lastRecvTime = 0;
   bool m_handshakeDone = false;
+  std::uint32_t m_handshakeDeadlineMs = kHandshakeDeadlineMs;
   std::uint32_t m_generation = 0;  // counts closes, so a read loop notices one made by its sink
   DestroyGuard* m_destroyGuard = nullptr;
   std::string m_errorDescribe;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "catalog/CatalogCommands.h"
+#include "catalog/CatalogRecords.h"
 #include "devserver/ClientConfig.h"
 #include "devserver/LogonHandler.h"
 #include "devserver/PacketServer.h"
@@ -116,6 +118,63 @@ struct LoginServer {
   }
 };
 
+// Login servers that break the protocol: one that accepts and never sends its handshake, one
+// that answers a logon only with replies that break their size rules, one that signs in and
+// starts the catalogue but never finishes it (nor the logon).
+enum class Hostility { Silent, MalformedReplies, EndlessCatalogue };
+
+struct HostileLoginServer {
+  devserver::PacketServer server;
+  int logonRequests = 0;
+  // Packets the server sent in answer to logon requests.
+  int repliesSent = 0;
+
+  explicit HostileLoginServer(Hostility hostility) : server(OptionsFor(hostility)) {
+    auto handler = std::make_shared<devserver::FunctionHandler>();
+    handler->command = [this, hostility](devserver::PacketConnection& c, PacketCommand cmd,
+                                         std::span<const std::uint8_t>) {
+      if (cmd.mainCommand != kMainLogon || cmd.subCommand != kSubLogonAccounts) return true;
+      ++logonRequests;
+      const auto send = [&](std::uint16_t main, std::uint16_t sub, std::vector<std::uint8_t> payload) {
+        repliesSent += c.SendPacket(main, sub, payload) ? 1 : 0;
+      };
+      if (hostility == Hostility::MalformedReplies) {
+        send(kMainLogon, kSubLogonSuccess, std::vector<std::uint8_t>(248, 0x5A));
+        send(kMainLogon, kSubLogonFailure, std::vector<std::uint8_t>(3, 0x5A));
+        send(kMainLogon, kSubLogonFinish, std::vector<std::uint8_t>(582, 0x5A));
+      } else if (hostility == Hostility::EndlessCatalogue) {
+        tagLogonSuccess success{};
+        success.dwUserID = 77;
+        SetFixedText(success.szAccounts, u"alice");
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(&success);
+        send(kMainLogon, kSubLogonSuccess, std::vector<std::uint8_t>(bytes, bytes + sizeof success));
+        send(kMainServerList, kSubListType, std::vector<std::uint8_t>(sizeof(GameTypeRecord), 0));
+      }
+      return true;
+    };
+    server.AddHandler(handler);
+    EXPECT_TRUE(server.Listen());
+  }
+
+  static devserver::PacketServerOptions OptionsFor(Hostility hostility) {
+    devserver::PacketServerOptions options{.keepAliveMs = 0};
+    if (hostility == Hostility::Silent) options.handshakeOverride = std::vector<std::uint8_t>{};
+    return options;
+  }
+};
+
+// Writes down how many packets of the shared connection reached its manager.
+class PacketCounter : public CMissionItem {
+ public:
+  int packets = 0;
+  bool OnMissionLink(int) override { return true; }
+  bool OnMissionShut(std::uint8_t) override { return true; }
+  bool OnMissionRead(PacketCommand, const void*, std::uint16_t) override {
+    ++packets;
+    return true;
+  }
+};
+
 // A fresh program directory pointing at `port`, with a "pbkey.dat" token.
 inline std::string ProgramDirectoryFor(std::uint16_t port, const std::string& token = "PBKEY-TOKEN-1") {
   static int count = 0;
@@ -154,6 +213,9 @@ class RecordingLogonSink : public ILogonProxySink {
   }
   void OnLogonFinish(const tagLogonFinish&) override { events.push_back("finish"); }
   void OnUpdateCheckResult(const std::uint8_t*, std::size_t) override {}
+  void OnLogonTimeout(LogonDeadline d) override {
+    events.push_back(d == LogonDeadline::SignIn ? "timeout sign-in" : "timeout catalogue");
+  }
 
   bool Has(const std::string& e) const { return std::find(events.begin(), events.end(), e) != events.end(); }
   bool WaitFor(const std::string& e, int ms = 5000) const {

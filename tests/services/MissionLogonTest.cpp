@@ -30,6 +30,7 @@ class MissionLogonTest : public ::testing::Test {
     m_logon.SetLogonSink(&m_sink);
     m_logon.SetHideLoading([this] { ++m_hideLoading; });
   }
+  void TearDown() override { platform::UseVirtualTime(false); }
 
   // Signs in and waits until the mission has concluded (or failed).
   void SignIn(const std::string& account, const std::string& password, bool remember = false,
@@ -260,5 +261,69 @@ TEST_F(MissionLogonTest, ASuccessOfExactly249BytesLeavesTheMemberFieldsAlone) {
   EXPECT_EQ(FixedText(m_user.signature), u"旧签名");
   EXPECT_EQ(m_parameters.logonFlag, 1);
 }
+
+TEST_F(MissionLogonTest, AGoodServerStopsEveryDeadline) {
+  platform::UseVirtualTime(true);
+  SignIn("alice", "alice-pass");
+  EXPECT_FALSE(m_logon.GetRunningDeadline().has_value());
+  platform::AdvanceTime(4 * CMissionLogon::kCatalogueDeadlineMs);
+  EXPECT_FALSE(m_sink.Has("timeout sign-in"));
+  EXPECT_FALSE(m_sink.Has("timeout catalogue"));
+  EXPECT_TRUE(m_sink.Has("finish"));
+}
+
+struct HostileCase {
+  const char* name;
+  Hostility hostility;
+  std::uint32_t deadlineMs;  // what the logon waits for before it gives up
+  std::vector<std::string> events;
+};
+
+class HostileServerTest : public MissionLogonTest, public ::testing::WithParamInterface<HostileCase> {
+ protected:
+  void SetUp() override {
+    MissionLogonTest::SetUp();
+    m_hostile = std::make_unique<HostileLoginServer>(GetParam().hostility);
+    ProgramDirectoryFor(m_hostile->server.Port());
+    ASSERT_TRUE(m_config.Load());
+    m_manager.InsertMission(m_counter);
+    m_logon.SetDeadlines(300, 500);
+    platform::UseVirtualTime(true);
+  }
+
+  std::unique_ptr<HostileLoginServer> m_hostile;
+  PacketCounter m_counter;
+};
+
+// However the login server breaks the protocol, the logon ends at its deadline: the login
+// window hears it, the mission is over and the connection is closed.
+TEST_P(HostileServerTest, TheLogonGivesUpAtItsDeadline) {
+  const HostileCase& c = GetParam();
+  ASSERT_TRUE(m_logon.LogonByAccount(u"alice", u"alice-pass", false, false));
+  ASSERT_TRUE(platform::PumpUntil(
+      [&] {
+        return m_hostile->server.Connections().size() == 1 && m_counter.packets == m_hostile->repliesSent &&
+               (c.hostility == Hostility::Silent || m_hostile->logonRequests == 1);
+      },
+      5000));
+  platform::AdvanceTime(c.deadlineMs - 1);
+  EXPECT_TRUE(m_logon.IsActive());
+  platform::AdvanceTime(1);
+  EXPECT_EQ(m_sink.events, c.events);
+  EXPECT_FALSE(m_logon.IsActive());
+  EXPECT_FALSE(m_logon.GetRunningDeadline().has_value());
+  EXPECT_EQ(m_manager.GetMissionSocket().GetSocketStatus(), SocketIdle);
+  EXPECT_TRUE(platform::PumpUntil([&] { return m_hostile->server.Connections().empty(); }, 5000));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileServerTest,
+    ::testing::Values(HostileCase{"Silent", Hostility::Silent, CTCPSocket::kHandshakeDeadlineMs, {"shut 3"}},
+                      HostileCase{"MalformedReplies", Hostility::MalformedReplies, 300, {"link 0", "timeout sign-in"}},
+                      HostileCase{"EndlessCatalogue",
+                                  Hostility::EndlessCatalogue,
+                                  500,
+                                  {"link 0", "success", "timeout catalogue"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -224,6 +224,48 @@ TEST_F(TCPSocketTest, HandshakeShorterThanAHeaderIsAProtocolError) {
   EXPECT_EQ(client.sink.events, (std::vector<std::string>{"shut 4"}));
 }
 
+// Switches to virtual time for one test.
+struct VirtualTime {
+  VirtualTime() { platform::UseVirtualTime(true); }
+  ~VirtualTime() { platform::UseVirtualTime(false); }
+};
+
+// A server that accepts and never sends its handshake is given up at the deadline, like a
+// refused connect: the error, then reason 3.
+TEST(TCPSocketHandshakeTest, ASilentServerIsGivenUpAtTheDeadline) {
+  const std::uint32_t deadlines[] = {CTCPSocket::kHandshakeDeadlineMs, 40};
+  for (std::uint32_t deadline : deadlines) {
+    SCOPED_TRACE(deadline);
+    VirtualTime time;
+    ServerLog silentLog;
+    devserver::PacketServerOptions options{.keepAliveMs = 0};
+    options.handshakeOverride = Bytes{};
+    auto silent = StartServer(silentLog, options);
+    Client client;
+    if (deadline != CTCPSocket::kHandshakeDeadlineMs) client.Socket()->SetHandshakeDeadline(deadline);
+    ASSERT_TRUE(client.ConnectTo(silent->Port()));
+    ASSERT_TRUE(platform::PumpUntil(
+        [&] { return silent->Connections().size() == 1 && client.helper->GetSocketStatus() == SocketConnected; },
+        5000));
+    platform::AdvanceTime(deadline - 1);
+    EXPECT_TRUE(client.sink.events.empty());
+    platform::AdvanceTime(1);
+    EXPECT_EQ(client.sink.events, (std::vector<std::string>{"link " + std::to_string(ETIMEDOUT), "shut 3"}));
+    EXPECT_EQ(client.helper->GetSocketStatus(), SocketIdle);
+    EXPECT_TRUE(platform::PumpUntil([&] { return silent->Connections().empty(); }, 5000));
+  }
+}
+
+TEST_F(TCPSocketTest, ALinkedConnectionOutlivesTheHandshakeDeadline) {
+  VirtualTime time;
+  auto* connection = Link();
+  ASSERT_NE(connection, nullptr);
+  platform::AdvanceTime(3 * CTCPSocket::kHandshakeDeadlineMs);
+  connection->SendPacket(4, 4, Bytes{});
+  ASSERT_TRUE(client.sink.WaitFor("read 4/4 0"));
+  EXPECT_EQ(client.sink.events, (std::vector<std::string>{"link 0", "read 4/4 0"}));
+}
+
 TEST_F(TCPSocketTest, KeepAliveProbesAreEchoedAndNeverReachTheSink) {
   auto* connection = Link({.keepAliveMs = 40});
   ASSERT_NE(connection, nullptr);

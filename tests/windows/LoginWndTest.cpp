@@ -16,6 +16,7 @@
 #include "devserver/DemoWorld.h"
 #include "devserver/LoginWorld.h"
 #include "devserver/WebServer.h"
+#include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "platform/Files.h"
 #include "platform/MessageLoop.h"
@@ -359,6 +360,63 @@ TEST_F(LoginWndTest, ALostConnectionReportsTheFailureAndShowsTheWindowAgain) {
   EXPECT_FALSE(m_window->IsSignedIn());
   EXPECT_EQ(platform::FindWindow(kLoadingClass), 0u);
 }
+
+struct HostileCase {
+  const char* name;
+  Hostility hostility;
+  const char* text;
+};
+
+class LoginHostileServerTest : public LoginWndTest, public ::testing::WithParamInterface<HostileCase> {
+ protected:
+  void SetUp() override {
+    LoginWndTest::SetUp();
+    // A quit an earlier test of this program left queued would end the message box's modal
+    // loop at once: take every one of them, up to a quit of our own.
+    constexpr int kOwnQuit = -7;
+    platform::PostQuit(kOwnQuit);
+    while (platform::RunMessageLoop() != kOwnQuit) {
+    }
+    m_hostile = std::make_unique<HostileLoginServer>(GetParam().hostility);
+    m_programDir = ProgramDirectoryFor(m_hostile->server.Port());
+    std::filesystem::copy(SourceDirectory() + "/skin", m_programDir + "/skin",
+                          std::filesystem::copy_options::recursive);
+  }
+  std::unique_ptr<HostileLoginServer> m_hostile;
+};
+
+// A login server that stays silent, answers nonsense or never finishes the catalogue does not
+// keep the player on the loading window: the login window comes back with a message.
+TEST_P(LoginHostileServerTest, ThePlayerGetsTheLoginWindowBackWithAMessage) {
+  const HostileCase& c = GetParam();
+  Open();
+  CheckEnded(kCheckCurrent);
+  // Short deadlines: the loading window is up until the first of them passes.
+  m_proxy->GetMissionManager().SetHandshakeDeadline(c.hostility == Hostility::Silent ? 30 : 60000);
+  m_proxy->GetMissionLogon().SetDeadlines(c.hostility == Hostility::MalformedReplies ? 30 : 60000,
+                                          c.hostility == Hostility::EndlessCatalogue ? 30 : 60000);
+  Type("zhangsan", "zs123456");
+  MessageBoxCloser closer;
+  Click("BTN_OK");
+  EXPECT_FALSE(m_window->IsWindowVisible());
+  EXPECT_NE(platform::FindWindow(kLoadingClass), 0u);
+  ASSERT_TRUE(platform::PumpUntil([&] { return closer.shownText.has_value(); }, 5000));
+  EXPECT_EQ(*closer.shownText, c.text);
+  EXPECT_TRUE(m_window->IsWindowVisible());
+  EXPECT_FALSE(m_window->IsSignedIn());
+  EXPECT_EQ(platform::FindWindow(kLoadingClass), 0u);
+  EXPECT_TRUE(platform::PumpUntil([&] { return m_hostile->server.Connections().empty(); }, 5000));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoginHostileServerTest,
+    ::testing::Values(HostileCase{"Silent", Hostility::Silent,
+                                  "服务器连接失败，请检查网络配置以及网络连接情况"},
+                      HostileCase{"MalformedReplies", Hostility::MalformedReplies,
+                                  "连接服务器超时，登录失败，请稍后再次重试！"},
+                      HostileCase{"EndlessCatalogue", Hostility::EndlessCatalogue,
+                                  "连接服务器超时，游戏列表加载失败，请稍后再次重试！"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LoginWndTest, EnterOrSignInBeforeTheFilesAreKnownCurrentDoesNothing) {
   // The check had already ended when the window opened: the button is enabled, sign-in not.

@@ -58,6 +58,10 @@ class ConsolePlaza : public CRoomlessPlazaSink, public ILogonProxySink {
     finished = true;
   }
   void OnUpdateCheckResult(const std::uint8_t*, std::size_t) override {}
+  void OnLogonTimeout(LogonDeadline deadline) override {
+    Line(deadline == LogonDeadline::SignIn ? "timeout sign-in" : "timeout catalogue");
+    failed = true;
+  }
 
   // IServerListDataSink
   void OnCatalogFinished() override {

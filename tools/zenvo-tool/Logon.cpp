@@ -50,6 +50,7 @@ int Logon(const std::vector<std::string>& args) {
         "  online-counts N            online counts of the N known rooms arrived\n"
         "  signed-in-today yes|no     the day's sign-in state\n"
         "  shut REASON                the connection was lost\n"
+        "  timeout sign-in|catalogue  the login server left the logon or the catalogue unanswered\n"
         "--remember and --auto are the login window's two options. Gives up after N seconds (default 30).\n"
         "The account is remembered in the settings of the product NAME (default \"zenvo-tool\"; the hall\n"
         "and the launcher read \"Halvix\").\n"

@@ -49,6 +49,8 @@ using toolkit::CWebBrowserUI;
 constexpr std::u16string_view kNoAccount = u"请您输入帐号后再登录，请联系客服获取帮助！";
 constexpr std::u16string_view kNoPassword = u"请您输入密码后再登录，请联系客服获取帮助！";
 constexpr std::u16string_view kLinkFailed = u"服务器连接失败，请检查网络配置以及网络连接情况";
+constexpr std::u16string_view kSignInTimedOut = u"连接服务器超时，登录失败，请稍后再次重试！";
+constexpr std::u16string_view kCatalogueTimedOut = u"连接服务器超时，游戏列表加载失败，请稍后再次重试！";
 constexpr std::u16string_view kSigningIn = u"正在登录...";
 constexpr std::u16string_view kLoadingList = u"加载游戏列表";
 constexpr char kUpdateFolder[] = "plaza";
@@ -350,6 +352,13 @@ void CDuiLoginWnd::OnLogonFinish(const tagLogonFinish&) {
   HideLoading();
   m_accounts.clear();
   ShowWindow(false);
+}
+
+void CDuiLoginWnd::OnLogonTimeout(LogonDeadline deadline) {
+  m_signedIn = false;
+  HideLoading();
+  ShowWindow(true);
+  ShowMessageBox(Handle(), deadline == LogonDeadline::SignIn ? kSignInTimedOut : kCatalogueTimedOut, true);
 }
 
 void CDuiLoginWnd::OnUpdateCheckResult(const std::uint8_t*, std::size_t) {

@@ -102,6 +102,8 @@ class CDuiLoginWnd : public toolkit::CWindowBase, public ILogonProxySink, public
   void OnLogonFinish(const tagLogonFinish& finish) override;
   // Background thread: only posts kWmUpdateChecked to the window.
   void OnUpdateCheckResult(const std::uint8_t* record, std::size_t size) override;
+  // The login server left the logon or the catalogue unanswered: this window comes back.
+  void OnLogonTimeout(LogonDeadline deadline) override;
 
   // --- Offered to the hall ----------------------------------------------------------------
   // Signs in with the given credentials at once (the account the launcher handed over).

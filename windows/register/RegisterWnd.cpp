@@ -327,6 +327,10 @@ void CRegisterWnd::OnLogonShut(std::uint8_t shutReason) {
   if (shutReason != 1 && !m_registered) OnRegisterBusy(kRegisterBusyText);
 }
 
+void CRegisterWnd::OnLogonTimeout(LogonDeadline) {
+  if (!m_registered) OnRegisterBusy(kRegisterBusyText);
+}
+
 // --- Notifications and messages -------------------------------------------------------------------
 
 void CRegisterWnd::Notify(toolkit::TNotifyUI& msg) {

@@ -86,6 +86,8 @@ class CRegisterWnd : public CDialogWnd, public IUserRegisterSink, public ILogonP
   void OnLogonFailure(const LogonFailureReply&) override {}
   void OnLogonFinish(const tagLogonFinish&) override {}
   void OnUpdateCheckResult(const std::uint8_t*, std::size_t) override {}
+  // Before the account exists this is a busy server, as a lost connection is.
+  void OnLogonTimeout(LogonDeadline deadline) override;
 
   CRegisterProxy& GetRegisterProxy() { return m_proxy; }
   // The gender the registration sends: 1 male, 0 female.
