@@ -14,6 +14,7 @@
 #include "devserver/LoginWorld.h"
 #include "platform/Desktop.h"
 #include "platform/Files.h"
+#include "platform/HandOverSecret.h"
 #include "platform/MessageLoop.h"
 #include "platform/MessageWindow.h"
 #include "platform/Process.h"
@@ -103,11 +104,19 @@ TEST_F(HalvixAppTest, SignsInFromTheLaunchersLineAndASecondHallOnlyBringsItForwa
   const platform::WindowHandle hallWindow = platform::FindWindow(kHallClass);
   ASSERT_NE(hallWindow, 0u);
 
-  m_second = StartHall({});
+  // A second hall handed an account only brings the first forward, and the password's private
+  // hand-over goes with it.
+  const std::string secondLine = BuildHallCommandLine(u"zhangsan", u"zs123456", false, false, "");
+  const auto second = ParseHallCommandLine(secondLine);
+  ASSERT_TRUE(second);
+  const std::string handOver = platform::HandOverSecretPath(second->secretKey);
+  ASSERT_TRUE(std::filesystem::exists(handOver));
+  m_second = StartHall({secondLine});
   ASSERT_TRUE(m_second);
   const auto secondCode = WaitForEnd(*m_second);
   ASSERT_TRUE(secondCode);
   EXPECT_NE(*secondCode, 0);
+  EXPECT_FALSE(std::filesystem::exists(handOver));
   EXPECT_TRUE(m_first->IsRunning());
   EXPECT_EQ(platform::FindWindows(kHallClass).size(), 1u);
   EXPECT_EQ(platform::FindWindow(kHallClass), hallWindow);
