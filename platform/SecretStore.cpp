@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "platform/SettingsStore.h"
@@ -13,6 +14,8 @@ namespace {
 
 constexpr char kKeyAttribute[] = "key";
 constexpr char kNameAttribute[] = "name";
+// The most a kept secret holds, in bytes (a scrambled password of 128 characters is 1,024).
+constexpr std::size_t kSecretCapacity = 4096;
 
 const SecretSchema* Schema() {
   static const SecretSchema schema = {"org.zenvo.GameCentre.Setting",
@@ -105,9 +108,12 @@ std::optional<std::string> SecretStore::Read(std::string_view keyPath, std::stri
                                                kNameAttribute, value.c_str(), nullptr);
     Failed(error);
     if (found) {
-      std::string secret(found);
+      // Another process's answer: a secret larger than any we keep is not taken.
+      const std::size_t size = ::strnlen(found, kSecretCapacity + 1);
+      std::optional<std::string> secret;
+      if (size <= kSecretCapacity) secret.emplace(found, size);
       secret_password_free(found);
-      return secret;
+      if (secret) return secret;
     }
   }
   return SettingsStore::Instance().ReadText(keyPath, name);
