@@ -1,5 +1,6 @@
 // The JSON command line on which the launcher hands an account to the hall: reading any text,
-// and the build/read round trip of an account, a password and the flags.
+// and the build/read round trip of an account, a password (through its private hand-over) and
+// the flags.
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
@@ -13,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
   // The bytes as a received command line.
-  if (auto line = ParseHallCommandLine(text)) (void)UnscrambleHandOverPassword(line->scrambledPassword);
+  if (auto line = ParseHallCommandLine(text)) (void)TakeHandOverPassword(*line);
 
   // The bytes as what is handed over: flags, then account, password and update folder split at
   // line feeds.
@@ -43,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "the account reads back, cut to its field");
   if (accountText.size() <= 63) Require(*back->account == accountText, "a short account reads back whole");
   Require(back->updateFolder == folder, "update folder survives");
-  if (password.size() <= 32 && password.find(u'\0') == std::u16string::npos)
-    Require(UnscrambleHandOverPassword(back->scrambledPassword) == password, "password survives");
+  // Taken in every case, so that no hand-over is left behind.
+  const std::u16string handedOver = TakeHandOverPassword(*back);
+  if (password.size() <= kHandOverPasswordLength) Require(handedOver == password, "password survives");
   return 0;
 }

@@ -295,9 +295,9 @@ void CMissionLogon::SaveAccount() {
   std::u16string scrambled;
   if (!m_remember || !CKQEncrypt::Scramble(FixedText(m_password), scrambled, kPasswordCapacity))
     scrambled.clear();
-  key.WriteString(u"UserPassword", scrambled);
+  key.WriteSecretString(u"UserPassword", scrambled);
   key.WriteString(u"UserAccount", FixedText(user->account));
-  key.WriteString(u"UserPassToken", FixedText(user->passwordDigest));
+  key.WriteSecretString(u"UserPassToken", FixedText(user->passwordDigest));
 }
 
 void CMissionLogon::LoadAccounts(std::vector<std::unique_ptr<tagAccountsInfo>>& accounts) {
@@ -316,7 +316,7 @@ void CMissionLogon::LoadAccounts(std::vector<std::unique_ptr<tagAccountsInfo>>& 
     key.ReadString(u"UserAccount", text, kAccountCapacity);
     SetFixedText(info->szAccounts, text);
     info->wFaceID = static_cast<std::uint16_t>(key.ReadDWORD(u"FaceID", 0));
-    if (key.ReadString(u"UserPassword", text, kPasswordCapacity + 1) > 0) {
+    if (key.ReadSecretString(u"UserPassword", text, kPasswordCapacity + 1) > 0) {
       std::u16string password;
       CKQEncrypt::Unscramble(text, password, std::size(info->szPassword));
       SetFixedText(info->szPassword, password);

@@ -243,8 +243,10 @@ void CUserServiceProxy::ApplyChange() {
     if (!userInfo.OpenItem(u"UserInfo", true)) return;
     CKQRegKey key = userInfo.CreateSubKey(UserKeyName(user->userId));
     if (!key) return;
-    key.WriteScrambledString(u"UserPassword", m_newPassword);
-    key.WriteString(u"UserPassToken", FixedText(m_newDigest));
+    std::u16string scrambled;
+    if (CKQEncrypt::Scramble(m_newPassword, scrambled, CKQRegKey::kScrambledCapacity))
+      key.WriteSecretString(u"UserPassword", scrambled);
+    key.WriteSecretString(u"UserPassToken", FixedText(m_newDigest));
   }
 }
 

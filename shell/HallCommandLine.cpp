@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "platform/HandOverSecret.h"
 #include "platform/TextCodec.h"
 #include "shell/KQEncrypt.h"
 
@@ -11,13 +12,12 @@ namespace zenvo {
 namespace {
 
 constexpr std::size_t kAccountBytes = 63;
-constexpr std::size_t kScrambleCapacity = 1024;
 
 std::string Write(const Json::Value& object) {
   Json::StreamWriterBuilder builder;
   builder["indentation"] = "";
   builder["emitUTF8"] = true;
-  // Json::Value keeps object members sorted: "a", "c", "m", "n", "p".
+  // Json::Value keeps object members sorted: "a", "c", "k", "m", "n".
   std::string text = " " + Json::writeString(builder, object) + "\n";
   return text.size() < kHallCommandLineCapacity ? text : std::string();
 }
@@ -31,19 +31,34 @@ std::string CutUtf8(std::string text, std::size_t bytes) {
   return text;
 }
 
+// At most kHandOverPasswordLength characters, never half a surrogate pair.
+std::u16string CutPassword(std::u16string password) {
+  if (password.size() <= kHandOverPasswordLength) return password;
+  password.resize(kHandOverPasswordLength);
+  if (password.back() >= 0xD800 && password.back() <= 0xDBFF) password.pop_back();
+  return password;
+}
+
 }  // namespace
 
 std::string BuildHallCommandLine(std::u16string_view account, std::u16string_view password, bool remember,
                                  bool automatic, std::string_view updateFolder) {
-  std::u16string scrambled;
-  if (!CKQEncrypt::Scramble(password, scrambled, kScrambleCapacity)) return {};
+  const std::string key = platform::PutHandOverSecret(platform::Utf16ToUtf8(password));
+  if (key.empty()) return {};
   Json::Value object(Json::objectValue);
   object["a"] = automatic;
   if (!updateFolder.empty()) object["c"] = std::string(updateFolder);
+  object["k"] = key;
   object["m"] = remember;
   object["n"] = CutUtf8(platform::Utf16ToUtf8(account), kAccountBytes);
-  object["p"] = platform::Utf16ToUtf8(scrambled);
-  return Write(object);
+  std::string line = Write(object);
+  if (line.empty()) platform::DropHandOverSecret(key);
+  return line;
+}
+
+void DropHandOver(std::string_view commandLine) {
+  if (const auto line = ParseHallCommandLine(commandLine); line && !line->secretKey.empty())
+    platform::DropHandOverSecret(line->secretKey);
 }
 
 std::string BuildUpdateOnlyCommandLine(std::string_view updateFolder) {
@@ -65,15 +80,22 @@ std::optional<HallCommandLine> ParseHallCommandLine(std::string_view text) {
   HallCommandLine line;
   if (root["c"].isString()) line.updateFolder = root["c"].asString();
   if (root["n"].isString()) line.account = root["n"].asString();
+  if (root["k"].isString()) line.secretKey = root["k"].asString();
   if (root["p"].isString()) line.scrambledPassword = root["p"].asString();
   line.remember = root["m"].isBool() && root["m"].asBool();
   line.automatic = root["a"].isBool() && root["a"].asBool();
   return line;
 }
 
+std::u16string TakeHandOverPassword(const HallCommandLine& line) {
+  if (line.secretKey.empty()) return UnscrambleHandOverPassword(line.scrambledPassword);
+  const auto secret = platform::TakeHandOverSecret(line.secretKey);
+  return secret ? CutPassword(platform::Utf8ToUtf16(*secret)) : std::u16string();
+}
+
 std::u16string UnscrambleHandOverPassword(const std::string& scrambled) {
   std::u16string password;
-  CKQEncrypt::Unscramble(platform::Utf8ToUtf16(scrambled), password, 34);
+  CKQEncrypt::Unscramble(platform::Utf8ToUtf16(scrambled), password, kHandOverPasswordLength + 1);
   return password;
 }
 

@@ -34,6 +34,8 @@ HallStart ReadHallArguments(const std::vector<std::string>& arguments, tagHallSi
   if (arguments.empty()) return HallStart::ShowLogin;
   const auto line = ParseHallCommandLine(HandOverCommandLine(arguments));
   if (!line) return HallStart::ShowLogin;
+  // Taken at once: the private hand-over is gone whatever comes next.
+  std::u16string password = TakeHandOverPassword(*line);
   if (!line->updateFolder.empty()) {
     platform::SleepMs(kHandOverWaitMs);
     ApplyUpdateFolder(line->updateFolder);
@@ -46,7 +48,7 @@ HallStart ReadHallArguments(const std::vector<std::string>& arguments, tagHallSi
     if (account.back() >= 0xD800 && account.back() <= 0xDBFF) account.pop_back();
   }
   signIn.account = std::move(account);
-  signIn.password = UnscrambleHandOverPassword(line->scrambledPassword);
+  signIn.password = std::move(password);
   signIn.remember = line->remember;
   signIn.automatic = line->automatic;
   return HallStart::SignIn;

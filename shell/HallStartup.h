@@ -31,7 +31,7 @@ void RegisterHallUpdateItems(CGlobalUnits& units, const CPlatformConfig& config)
 // The account the launcher handed over.
 struct tagHallSignIn {
   std::u16string account;   // "n", at most 128 characters
-  std::u16string password;  // "p" unscrambled, at most 33 characters
+  std::u16string password;  // from the hand-over of "k" (or "p" unscrambled), at most 33 characters
   bool remember = false;    // "m"
   bool automatic = false;   // "a"
 };
@@ -42,8 +42,9 @@ enum class HallStart {
   SignIn,     // hide the login window, check for updates and sign in with the account at once
 };
 
-// Reads the hall's arguments (joined by spaces, at most 512 bytes). With a parsed line and a
-// non-empty "c" it waits kHandOverWaitMs and moves "__download/<c>" over the program directory.
+// Reads the hall's arguments (joined by spaces, at most 512 bytes). A parsed line's private
+// hand-over is taken (and so deleted) first. With a non-empty "c" it waits kHandOverWaitMs and
+// moves "__download/<c>" over the program directory.
 HallStart ReadHallArguments(const std::vector<std::string>& arguments, tagHallSignIn& signIn);
 
 // The "plaza" check on a background thread; `done` runs on that thread with true when the

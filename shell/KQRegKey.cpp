@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/Files.h"
+#include "platform/SecretStore.h"
 #include "platform/SettingsStore.h"
 #include "platform/TextCodec.h"
 #include "shell/KQEncrypt.h"
@@ -49,6 +50,16 @@ std::string Join(std::string_view parent, std::u16string_view name) {
 
 platform::SettingsStore& Store() {
   return platform::SettingsStore::Instance();
+}
+
+// A text read into `text` when it fits `capacity` (with the terminating zero); its length.
+std::size_t FitText(const std::optional<std::string>& stored, std::u16string& text, std::size_t capacity) {
+  text.clear();
+  if (!stored) return 0;
+  std::u16string value = platform::Utf8ToUtf16(*stored);
+  if (value.size() + 1 > capacity) return 0;
+  text = std::move(value);
+  return text.size();
 }
 
 }  // namespace
@@ -154,13 +165,7 @@ bool CKQRegKey::WriteDWORD(std::u16string_view name, std::uint32_t value) {
 std::size_t CKQRegKey::ReadString(std::u16string_view name, std::u16string& text,
                                   std::size_t capacity) const {
   text.clear();
-  if (!IsOpen()) return 0;
-  const auto stored = Store().ReadText(m_path, Utf8(name));
-  if (!stored) return 0;
-  std::u16string value = platform::Utf8ToUtf16(*stored);
-  if (value.size() + 1 > capacity) return 0;
-  text = std::move(value);
-  return text.size();
+  return IsOpen() ? FitText(Store().ReadText(m_path, Utf8(name)), text, capacity) : 0;
 }
 
 bool CKQRegKey::WriteString(std::u16string_view name, std::u16string_view text) {
@@ -180,6 +185,16 @@ std::size_t CKQRegKey::ReadScrambledString(std::u16string_view name, std::u16str
   if (ReadString(name, scrambled, kScrambledCapacity) == 0) return 0;
   CKQEncrypt::Unscramble(scrambled, text, capacity);
   return text.size();
+}
+
+bool CKQRegKey::WriteSecretString(std::u16string_view name, std::u16string_view text) {
+  return IsOpen() && platform::SecretStore::Write(m_path, Utf8(name), Utf8(text));
+}
+
+std::size_t CKQRegKey::ReadSecretString(std::u16string_view name, std::u16string& text,
+                                        std::size_t capacity) const {
+  text.clear();
+  return IsOpen() ? FitText(platform::SecretStore::Read(m_path, Utf8(name)), text, capacity) : 0;
 }
 
 bool CKQRegKey::WriteBinary(std::u16string_view name, std::span<const std::uint8_t> bytes) {
@@ -203,7 +218,9 @@ bool CKQRegKey::DeleteValue(std::u16string_view name) {
 bool CKQRegKey::DeleteKey(std::u16string_view name) {
   // A name without a part of its own would take the open key itself with it.
   if (!IsOpen() || UpToZero(name).find_first_not_of(u"\\/") == std::u16string_view::npos) return false;
-  return Store().DeleteKey(Join(m_path, name));
+  const std::string path = Join(m_path, name);
+  platform::SecretStore::DeleteBelow(path);
+  return Store().DeleteKey(path);
 }
 
 bool CKQRegKey::Close() {

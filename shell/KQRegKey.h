@@ -66,13 +66,19 @@ class CKQRegKey {
   // `capacity` − 1 characters); returns the length, 0 with an empty `text` on any failure.
   std::size_t ReadScrambledString(std::u16string_view name, std::u16string& text, std::size_t capacity) const;
 
+  // A secret string (the remembered password, its token): kept in the desktop's secret service
+  // where there is one, else a string value like any other (platform/SecretStore.h). Read as
+  // ReadString reads.
+  bool WriteSecretString(std::u16string_view name, std::u16string_view text);
+  std::size_t ReadSecretString(std::u16string_view name, std::u16string& text, std::size_t capacity) const;
+
   bool WriteBinary(std::u16string_view name, std::span<const std::uint8_t> bytes);
   // Copies the bytes into `buffer` and returns their count; 0 when the value is missing, of
   // another type or larger than `buffer`.
   std::size_t ReadBinary(std::u16string_view name, std::span<std::uint8_t> buffer) const;
 
   bool DeleteValue(std::u16string_view name);
-  // Deletes the sub key `name` with all its sub keys and values, depth first.
+  // Deletes the sub key `name` with all its sub keys, values and secrets, depth first.
   bool DeleteKey(std::u16string_view name);
 
   // Closing a key that is not open does nothing and succeeds.

@@ -33,11 +33,16 @@ LauncherStart HandOverArguments(const std::vector<std::string>& arguments) {
   const auto line = ParseHallCommandLine(commandLine);
   if (!line) return LauncherStart::End;
   if (!line->updateFolder.empty()) ApplyUpdateFolder(line->updateFolder);
-  if (!line->account || line->account->empty()) return LauncherStart::End;
+  // The private hand-over is the hall's to read; it goes when no hall will.
+  if (!line->account || line->account->empty()) {
+    DropHandOver(commandLine);
+    return LauncherStart::End;
+  }
   platform::Process::Options options;
   options.workingDirectory = platform::CurrentDirectory();
-  return platform::Process::Start(kHallExecutable, {commandLine}, options) ? LauncherStart::HandedOver
-                                                                           : LauncherStart::Continue;
+  if (platform::Process::Start(kHallExecutable, {commandLine}, options)) return LauncherStart::HandedOver;
+  DropHandOver(commandLine);
+  return LauncherStart::Continue;
 }
 
 }  // namespace zenvo

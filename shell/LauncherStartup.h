@@ -19,7 +19,8 @@ enum class LauncherStart {
 std::string HandOverCommandLine(const std::vector<std::string>& arguments);
 
 // Waits 300 ms, reads the command line, moves "__download/<c>" over the program directory when
-// "c" is given, and starts "Halvix.exe" with the same command line when "n" is given.
+// "c" is given, and starts "Halvix.exe" with the same command line when "n" is given. The
+// password's private hand-over ("k") is left to the hall, or deleted when no hall starts.
 LauncherStart HandOverArguments(const std::vector<std::string>& arguments);
 
 }  // namespace zenvo

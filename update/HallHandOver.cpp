@@ -61,6 +61,7 @@ bool CHallHandOver::StartHall(std::u16string_view account, std::u16string_view p
     g_updatePending = false;
     return true;
   }
+  DropHandOver(commandLine);
   std::ofstream log(platform::CurrentDirectory() + "/" + kHandOverLogFile,
                     std::ios::binary | std::ios::trunc);
   log << LogText(error);

@@ -1,5 +1,5 @@
-// The launcher's hand-over to the hall: the account and the scrambled password go to
-// "Halvix.exe" on its command line, and an update the launcher downloaded for itself is named
+// The launcher's hand-over to the hall: the account goes to "Halvix.exe" on its command line, the
+// password in a private hand-over that the line names (shell/HallCommandLine.h), and an update the launcher downloaded for itself is named
 // there ("c" = "plaza") so that the hall moves it into place. When the hall cannot be started
 // the launcher leaves "log.dat" with the reason and stays open.
 #pragma once
@@ -25,14 +25,15 @@ class CHallHandOver {
   static std::u16string RemoveSpaces(std::u16string_view text);
 
   // The hall's command line for a sign-in: one space, the compact JSON object ("a", "c" while
-  // the flag is set, "m", "n", "p") and a line feed. Empty when it would not fit 512 bytes.
+  // the flag is set, "k", "m", "n") and a line feed; the password is in the private hand-over
+  // of "k". Empty when it would not fit 512 bytes.
   static std::string SignInCommandLine(std::u16string_view account, std::u16string_view password,
                                        bool remember, bool automatic);
 
   // StartHall: starts "Halvix.exe" (in the program directory, which is the current folder)
   // with the sign-in command line. Started: the flag is cleared and true is returned (the
-  // launcher window closes). Not started: "log.dat" in the current folder holds
-  // "CreateProcess error: " and the error code, and false is returned.
+  // launcher window closes). Not started: the private hand-over is deleted, "log.dat" in the
+  // current folder holds "CreateProcess error: " and the error code, and false is returned.
   static bool StartHall(std::u16string_view account, std::u16string_view password, bool remember,
                         bool automatic);
 

@@ -41,7 +41,7 @@ bool CSavedAccounts::Load() {
     tagSavedAccount saved;
     key.ReadString(u"UserAccount", saved.account, kAccountCapacity);
     std::u16string scrambled;
-    if (key.ReadString(u"UserPassword", scrambled, kScrambledCapacity) > 0) {
+    if (key.ReadSecretString(u"UserPassword", scrambled, kScrambledCapacity) > 0) {
       CKQEncrypt::Unscramble(scrambled, saved.password, kPasswordCapacity);
     }
     saved.automatic = key.ReadDWORD(u"LogonAuto", 0) != 0;

@@ -11,6 +11,7 @@
 #include "platform/MessageLoop.h"
 #include "platform/MessageWindow.h"
 #include "platform/NamedMutex.h"
+#include "platform/SecretStore.h"
 #include "platform/SettingsStore.h"
 
 using namespace zenvo::platform;
@@ -73,6 +74,21 @@ int main(int argc, char** argv) {
           !store.WriteText("Software\\Crash", "Counter", std::to_string(i)))
         return 6;
     }
+  }
+  if (mode == "secret" && argc >= 4) {
+    // secret write KEY NAME TEXT | read KEY NAME | settings KEY NAME | forget KEY: prints where
+    // secrets are kept ("service" or "settings") and then what was read, "-" for nothing.
+    const std::string action = argv[2], key = argv[3];
+    const char* name = argc >= 5 ? argv[4] : "";
+    std::printf("%s\n", SecretStore::UsesSecretService() ? "service" : "settings");
+    auto show = [](const std::optional<std::string>& text) { std::printf("%s\n", text ? text->c_str() : "-"); };
+    if (action == "write" && argc >= 6)
+      return SettingsStore::Instance().CreateKey(key) && SecretStore::Write(key, name, argv[5]) ? 0 : 6;
+    if (action == "read") show(SecretStore::Read(key, name));
+    else if (action == "settings") show(SettingsStore::Instance().ReadText(key, name));
+    else if (action == "forget") SecretStore::DeleteBelow(key);
+    else return 2;
+    return 0;
   }
   if (mode == "exit" && argc >= 3) return std::atoi(argv[2]);
   if (mode == "sleep" && argc >= 3) {

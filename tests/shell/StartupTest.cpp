@@ -8,9 +8,11 @@
 #include "catalog/HallFlags.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/HandOverSecret.h"
 #include "platform/TextCodec.h"
 #include "shell/HallCommandLine.h"
 #include "shell/HallStartup.h"
+#include "shell/KQEncrypt.h"
 #include "shell/KQRegKey.h"
 #include "shell/LauncherStartup.h"
 #include "tests/support/TestEnvironment.h"
@@ -59,6 +61,12 @@ class StartupTest : public ::testing::Test {
   std::string program;
 };
 
+// Whether the private hand-over a line names is still there.
+bool HandOverLeft(const std::string& line) {
+  const auto parsed = ParseHallCommandLine(line);
+  return parsed && !parsed->secretKey.empty() && fs::exists(platform::HandOverSecretPath(parsed->secretKey));
+}
+
 }  // namespace
 
 TEST_F(StartupTest, LauncherWithAnAccountHandsTheIdenticalLineToTheHall) {
@@ -67,6 +75,11 @@ TEST_F(StartupTest, LauncherWithAnAccountHandsTheIdenticalLineToTheHall) {
   const std::string line = BuildHallCommandLine(u"棋手 小王", u"pw", true, false, "plaza");
   EXPECT_EQ(HandOverArguments({line}), LauncherStart::HandedOver);
   EXPECT_EQ(Started("Halvix"), "1\n" + line);
+  EXPECT_TRUE(HandOverLeft(line));  // the hall's to take
+  tagHallSignIn signIn;
+  ASSERT_EQ(ReadHallArguments({line}, signIn), HallStart::SignIn);
+  EXPECT_EQ(signIn.password, u"pw");
+  EXPECT_FALSE(HandOverLeft(line));
   EXPECT_EQ(Read("Halvix.dat"), "new hall data");  // the update was moved into place first
   EXPECT_FALSE(fs::exists(program + "/__download/plaza/Halvix.dat"));
 }
@@ -91,6 +104,12 @@ TEST_F(StartupTest, LauncherArgumentsThatDoNotHandOver) {
     platform::SleepMs(50);  // a wrongly started hall would have written by now
     EXPECT_FALSE(fs::exists(program + "/Halvix.started")) << ::testing::PrintToString(c.arguments);
   }
+  // A hall that cannot be started leaves no hand-over of the password behind.
+  fs::remove(program + "/Halvix.exe");
+  const std::string line = BuildHallCommandLine(u"player", u"pw", false, false, "");
+  ASSERT_TRUE(HandOverLeft(line));
+  EXPECT_EQ(HandOverArguments({line}), LauncherStart::Continue);
+  EXPECT_FALSE(HandOverLeft(line));
   // A line given as several arguments is joined and carries one leading space.
   EXPECT_EQ(HandOverCommandLine({"{\"n\":", "\"a\"}"}), " {\"n\": \"a\"}");
   EXPECT_EQ(HandOverCommandLine({" {}\n"}), " {}\n");
@@ -113,6 +132,15 @@ TEST_F(StartupTest, HallReadsTheLaunchersCommandLine) {
   EXPECT_EQ(signIn.password, u"秘密pw");
   EXPECT_TRUE(signIn.remember);
   EXPECT_TRUE(signIn.automatic);
+  // Other programs may still give the password scrambled in "p".
+  std::u16string scrambled;
+  ASSERT_TRUE(CKQEncrypt::Scramble(u"旧密码", scrambled, 1024));
+  ASSERT_EQ(ReadHallArguments({" {\"a\":false,\"m\":true,\"n\":\"老王\",\"p\":\"" +
+                               platform::Utf16ToUtf8(scrambled) + "\"}\n"},
+                              signIn),
+            HallStart::SignIn);
+  EXPECT_EQ(signIn.account, u"老王");
+  EXPECT_EQ(signIn.password, u"旧密码");
   ASSERT_EQ(ReadHallArguments({" {\"n\":\"" + std::string(140, 'a') + "\",\"m\":true}"}, signIn),
             HallStart::SignIn);
   EXPECT_EQ(signIn.account, longAccount.substr(0, kHandOverAccountLength));

@@ -3,6 +3,10 @@
 // the saved accounts and the download rows' texts.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "platform/Desktop.h"
+#include "platform/HandOverSecret.h"
 #include "platform/MessageLoop.h"
 #include "platform/MessageWindow.h"
 #include "platform/TextCodec.h"
@@ -123,8 +127,9 @@ TEST_F(StartupPiecesTest, LauncherUpdateRunsToReadyAndSetsTheHandOverFlag) {
   EXPECT_EQ(step.kind, tagLauncherStep::Kind::Ready);
   EXPECT_TRUE(downloaded);
   EXPECT_TRUE(CHallHandOver::IsUpdatePending());
-  EXPECT_NE(CHallHandOver::SignInCommandLine(u"a", u"b", false, false).find("\"c\":\"plaza\""),
-            std::string::npos);
+  const std::string line = CHallHandOver::SignInCommandLine(u"a", u"b", false, false);
+  EXPECT_NE(line.find("\"c\":\"plaza\""), std::string::npos);
+  DropHandOver(line);
 }
 
 TEST(StartupTextsTest, LauncherTexts) {
@@ -161,30 +166,28 @@ TEST(StartupTextsTest, DownloadRowTexts) {
 }
 
 TEST_F(StartupPiecesTest, HandOverCommandLinesAreExact) {
-  const std::string p = [] {
-    std::u16string scrambled;
-    return CKQEncrypt::Scramble(u"pw", scrambled, 1024) ? platform::Utf16ToUtf8(scrambled) : std::string();
-  }();
-  ASSERT_FALSE(p.empty());
+  const std::string key(platform::kHandOverKeyLength, '#');
   struct Case {
     std::u16string account;
     bool remember, automatic, pending;
     std::string expected;
   } cases[] = {
-      {u"player", false, false, false, " {\"a\":false,\"m\":false,\"n\":\"player\",\"p\":\"" + p + "\"}\n"},
-      {u"player", true, true, false, " {\"a\":true,\"m\":true,\"n\":\"player\",\"p\":\"" + p + "\"}\n"},
+      {u"player", false, false, false, " {\"a\":false,\"k\":\"" + key + "\",\"m\":false,\"n\":\"player\"}\n"},
+      {u"player", true, true, false, " {\"a\":true,\"k\":\"" + key + "\",\"m\":true,\"n\":\"player\"}\n"},
       {u"棋手", true, false, true,
-       " {\"a\":false,\"c\":\"plaza\",\"m\":true,\"n\":\"棋手\",\"p\":\"" + p + "\"}\n"},
+       " {\"a\":false,\"c\":\"plaza\",\"k\":\"" + key + "\",\"m\":true,\"n\":\"棋手\"}\n"},
   };
   for (const auto& c : cases) {
     CHallHandOver::SetUpdatePending(c.pending);
-    const std::string line = CHallHandOver::SignInCommandLine(c.account, u"pw", c.remember, c.automatic);
-    // The scrambling is random per call: compare everything but the password's cells.
-    const auto at = line.find("\"p\":\"");
+    std::string line = CHallHandOver::SignInCommandLine(c.account, u"pw", c.remember, c.automatic);
+    const auto parsed = ParseHallCommandLine(line);
+    ASSERT_TRUE(parsed);
+    // The key is random per hand-over: compare everything else.
+    const auto at = line.find(parsed->secretKey);
     ASSERT_NE(at, std::string::npos);
-    EXPECT_EQ(line.substr(0, at), c.expected.substr(0, at));
-    EXPECT_EQ(line.size(), c.expected.size());
-    EXPECT_EQ(UnscrambleHandOverPassword(ParseHallCommandLine(line)->scrambledPassword), u"pw");
+    line.replace(at, parsed->secretKey.size(), key);
+    EXPECT_EQ(line, c.expected);
+    EXPECT_EQ(TakeHandOverPassword(*parsed), u"pw");
   }
   EXPECT_EQ(CHallHandOver::RemoveSpaces(u" 小 王 "), u"小王");
   EXPECT_EQ(CHallHandOver::RemoveSpaces(u"   "), u"");
@@ -192,8 +195,14 @@ TEST_F(StartupPiecesTest, HandOverCommandLinesAreExact) {
 
 TEST_F(StartupPiecesTest, MissingHallLeavesLogDat) {
   CHallHandOver::SetUpdatePending(true);
+  const auto before = std::distance(std::filesystem::directory_iterator(platform::RuntimeDirectory()),
+                                    std::filesystem::directory_iterator());
   EXPECT_FALSE(CHallHandOver::StartHall(u"player", u"pw", true, false));
   EXPECT_EQ(FileText(program + "/log.dat"), "CreateProcess error: 2");
+  // The password's hand-over went with the failed start.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(platform::RuntimeDirectory()),
+                          std::filesystem::directory_iterator()),
+            before);
   EXPECT_TRUE(CHallHandOver::IsUpdatePending());  // kept for the next try
   EXPECT_FALSE(CHallHandOver::StartHallForUpdate());
 }

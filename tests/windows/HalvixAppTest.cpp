@@ -1,6 +1,7 @@
 // The hall program run as a process against the stand-in login server with the demo world:
 // the launcher's command line signs in with no click, a second hall only brings the first
-// forward, a line without an account only moves the downloaded update into place.
+// forward, a line without an account only moves the downloaded update into place, and the hall
+// the launcher starts shows nothing of the password to other processes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,12 +13,16 @@
 #include "devserver/DemoWorld.h"
 #include "devserver/LoginWorld.h"
 #include "platform/Desktop.h"
+#include "platform/Files.h"
+#include "platform/HandOverSecret.h"
 #include "platform/MessageLoop.h"
 #include "platform/MessageWindow.h"
 #include "platform/Process.h"
 #include "shell/HallCommandLine.h"
 #include "shell/KQRegKey.h"
 #include "tests/services/LogonTestSupport.h"
+#include "tests/windows/LauncherTestSupport.h"
+#include "update/HallHandOver.h"
 
 using namespace zenvo;
 using namespace zenvo::test;
@@ -99,11 +104,19 @@ TEST_F(HalvixAppTest, SignsInFromTheLaunchersLineAndASecondHallOnlyBringsItForwa
   const platform::WindowHandle hallWindow = platform::FindWindow(kHallClass);
   ASSERT_NE(hallWindow, 0u);
 
-  m_second = StartHall({});
+  // A second hall handed an account only brings the first forward, and the password's private
+  // hand-over goes with it.
+  const std::string secondLine = BuildHallCommandLine(u"zhangsan", u"zs123456", false, false, "");
+  const auto second = ParseHallCommandLine(secondLine);
+  ASSERT_TRUE(second);
+  const std::string handOver = platform::HandOverSecretPath(second->secretKey);
+  ASSERT_TRUE(std::filesystem::exists(handOver));
+  m_second = StartHall({secondLine});
   ASSERT_TRUE(m_second);
   const auto secondCode = WaitForEnd(*m_second);
   ASSERT_TRUE(secondCode);
   EXPECT_NE(*secondCode, 0);
+  EXPECT_FALSE(std::filesystem::exists(handOver));
   EXPECT_TRUE(m_first->IsRunning());
   EXPECT_EQ(platform::FindWindows(kHallClass).size(), 1u);
   EXPECT_EQ(platform::FindWindow(kHallClass), hallWindow);
@@ -115,6 +128,32 @@ TEST_F(HalvixAppTest, SignsInFromTheLaunchersLineAndASecondHallOnlyBringsItForwa
   const auto firstCode = WaitForEnd(*m_first);
   ASSERT_TRUE(firstCode);
   EXPECT_EQ(*firstCode, 0);
+}
+
+// The launcher's way of starting the hall: while the hall runs signed in, its command line and
+// its environment (what /proc shows) hold nothing of the password, in the clear or scrambled.
+// The hall did sign in, so the password reached it by the private hand-over.
+TEST_F(HalvixAppTest, TheHallTheLauncherStartsShowsNoPasswordToOtherProcesses) {
+  const std::string previous = platform::CurrentDirectory();
+  ASSERT_TRUE(platform::SetCurrentDirectory(m_programDir));
+  const bool started = CHallHandOver::StartHall(u"lisi", u"ls123456", true, false);
+  platform::SetCurrentDirectory(previous);
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(platform::PumpUntil(
+      [&] {
+        return HallLastUserId() == 1002u && m_server->Find(kMainUserService, kSubSignInQuery) != nullptr;
+      },
+      20000));
+  const platform::WindowHandle hallWindow = platform::FindWindow(kHallClass);
+  ASSERT_NE(hallWindow, 0u);
+  const std::string proc = "/proc/" + std::to_string(platform::WindowProcessId(hallWindow));
+  for (const char* file : {"/cmdline", "/environ"}) {
+    const std::string text = FileText(proc + file);
+    ASSERT_FALSE(text.empty()) << file;
+    EXPECT_EQ(test::launcher::SecretFoundIn(text, u"ls123456"), "") << file << ": " << text;
+  }
+  platform::PostMessage(hallWindow, platform::kWmClose, 0, 0);
+  EXPECT_TRUE(platform::PumpUntil([&] { return !std::filesystem::exists(proc); }, 10000));
 }
 
 TEST_F(HalvixAppTest, ALineWithoutAccountMovesTheUpdateAndEnds) {

@@ -1,18 +1,23 @@
 // What the launcher tests share: a fresh program directory with the launcher's pictures, files
 // written and read whole, the stand-in hall (the startup peer, which records its command line as
-// "Halvix.started"), update items published with zenvo-tool and the saved accounts of the hall.
+// "Halvix.started"), update items published with zenvo-tool, the saved accounts of the hall and
+// the look for a password in what other processes can read of a started program.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <json/json.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/MessageLoop.h"
 #include "platform/TextCodec.h"
+#include "shell/HallCommandLine.h"
+#include "shell/KQEncrypt.h"
 #include "shell/KQRegKey.h"
 #include "tests/support/TestEnvironment.h"
 #include "update/GlobalUnits.h"
@@ -46,6 +51,32 @@ inline std::string HallStarted(const std::string& program) {
   const std::string path = program + "/Halvix.started";
   platform::PumpUntil([&] { return fs::exists(path) && fs::file_size(path) > 0; }, 10000);
   return FileText(path);
+}
+
+// What `text` (a command line or an environment as /proc shows it) gives away of `password`:
+// the password itself, its scrambled form, or a JSON member that unscrambles to it. Empty when
+// nothing.
+inline std::string SecretFoundIn(const std::string& text, const std::u16string& password) {
+  if (text.find(platform::Utf16ToUtf8(password)) != std::string::npos) return "the password in the clear";
+  std::u16string scrambled;
+  if (CKQEncrypt::Scramble(password, scrambled, CKQRegKey::kScrambledCapacity) &&
+      text.find(platform::Utf16ToUtf8(scrambled)) != std::string::npos) {
+    return "the scrambled password";
+  }
+  Json::CharReaderBuilder builder;
+  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  for (std::size_t start = text.find('{'); start != std::string::npos; start = text.find('{', start + 1)) {
+    const std::size_t end = text.find('}', start);
+    if (end == std::string::npos) break;
+    Json::Value root;
+    if (!reader->parse(text.data() + start, text.data() + end + 1, &root, nullptr) || !root.isObject())
+      continue;
+    for (const std::string& name : root.getMemberNames()) {
+      if (root[name].isString() && UnscrambleHandOverPassword(root[name].asString()) == password)
+        return "\"" + name + "\", which unscrambles to the password";
+    }
+  }
+  return {};
 }
 
 using FileSet = std::map<std::string, std::string>;  // relative path → content

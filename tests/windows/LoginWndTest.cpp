@@ -29,6 +29,7 @@
 #include "shell/PlatformConfig.h"
 #include "shell/PlatformEvent.h"
 #include "tests/services/LogonTestSupport.h"
+#include "tests/windows/LauncherTestSupport.h"
 #include "tests/windows/WindowChecks.h"
 #include "toolkit/Button.h"
 #include "toolkit/Edit.h"
@@ -535,7 +536,7 @@ TEST_F(LoginWndTest, ForgettingAnAccountRemovesOnlyItsKey) {
   EXPECT_FALSE(userInfo.EnumSubKey(1, name, 17));
 }
 
-TEST(LoginLauncherCommandLine, RemovesSpacesScramblesAndNamesThePlazaUpdate) {
+TEST(LoginLauncherCommandLine, RemovesSpacesHandsThePasswordOverPrivatelyAndNamesThePlazaUpdate) {
   const std::string line = CDuiLoginWnd::LauncherCommandLine(u" zhang san ", u" zs 123 456", true, false);
   ASSERT_FALSE(line.empty());
   EXPECT_EQ(line.front(), ' ');
@@ -544,8 +545,8 @@ TEST(LoginLauncherCommandLine, RemovesSpacesScramblesAndNamesThePlazaUpdate) {
   const auto parsed = ParseHallCommandLine(line);
   ASSERT_TRUE(parsed);
   EXPECT_EQ(parsed->account, "zhangsan");
-  EXPECT_EQ(UnscrambleHandOverPassword(parsed->scrambledPassword), u"zs123456");
-  EXPECT_NE(parsed->scrambledPassword, "zs123456");
+  EXPECT_EQ(launcher::SecretFoundIn(line, u"zs123456"), "") << line;
+  EXPECT_EQ(TakeHandOverPassword(*parsed), u"zs123456");
   EXPECT_EQ(parsed->updateFolder, "plaza");
   EXPECT_TRUE(parsed->remember);
   EXPECT_FALSE(parsed->automatic);
@@ -667,7 +668,8 @@ TEST_F(LoginSelfUpdateTest, AStaleHallHandsTheTypedAccountToTheLauncher) {
   const auto parsed = ParseHallCommandLine(line);
   ASSERT_TRUE(parsed);
   EXPECT_EQ(parsed->account, "zhangsan");
-  EXPECT_EQ(UnscrambleHandOverPassword(parsed->scrambledPassword), u"zs123456");
+  EXPECT_EQ(launcher::SecretFoundIn(line, u"zs123456"), "") << line;
+  EXPECT_EQ(TakeHandOverPassword(*parsed), u"zs123456");
   EXPECT_EQ(parsed->updateFolder, "plaza");
   EXPECT_FALSE(parsed->remember);
   EXPECT_TRUE(parsed->automatic);

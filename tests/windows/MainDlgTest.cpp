@@ -175,11 +175,14 @@ TEST_F(MainDlgTest, ChangedFileIsDownloadedAloneInstalledAndHandedOverWithTheUpd
   const std::string started = HallStarted(program);
   ASSERT_EQ(started.substr(0, 2), "1\n");
   const std::string line = started.substr(2);
-  EXPECT_EQ(line.rfind(R"( {"a":false,"c":"plaza","m":false,"n":"棋手","p":")", 0), 0u) << line;
-  EXPECT_EQ(line.substr(line.size() - 3), "\"}\n");
+  EXPECT_EQ(line.rfind(R"( {"a":false,"c":"plaza","k":")", 0), 0u) << line;
+  const std::string end = R"(","m":false,"n":"棋手"})"
+                          "\n";
+  ASSERT_GT(line.size(), end.size());
+  EXPECT_EQ(line.substr(line.size() - end.size()), end) << line;
   const auto parsed = ParseHallCommandLine(line);
   ASSERT_TRUE(parsed);
-  EXPECT_EQ(UnscrambleHandOverPassword(parsed->scrambledPassword), u"pw");
+  EXPECT_EQ(TakeHandOverPassword(*parsed), u"pw");
 
   EXPECT_TRUE(platform::PumpUntil([&] { return !dlg->IsWindow(); }, 5000));
   EXPECT_FALSE(CHallHandOver::IsUpdatePending());
@@ -226,7 +229,8 @@ TEST_F(MainDlgTest, AutomaticSignInHandsOverWithoutAClick) {
   const auto parsed = ParseHallCommandLine(started.substr(std::min<std::size_t>(2, started.size())));
   ASSERT_TRUE(parsed) << started;
   EXPECT_EQ(parsed->account, std::optional<std::string>("棋手小王"));
-  EXPECT_EQ(UnscrambleHandOverPassword(parsed->scrambledPassword), u"secret");
+  EXPECT_EQ(SecretFoundIn(started, u"secret"), "") << started;
+  EXPECT_EQ(TakeHandOverPassword(*parsed), u"secret");
   EXPECT_TRUE(parsed->remember);
   EXPECT_TRUE(parsed->automatic);
   EXPECT_TRUE(parsed->updateFolder.empty());

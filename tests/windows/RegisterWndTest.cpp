@@ -14,6 +14,7 @@
 #include "platform/TextCodec.h"
 #include "shell/GlobalUserInfo.h"
 #include "shell/HallCommandLine.h"
+#include "shell/HallStartup.h"
 #include "shell/KQEncrypt.h"
 #include "shell/ParameterGlobal.h"
 #include "tests/windows/LauncherTestSupport.h"
@@ -613,8 +614,9 @@ TEST_F(RegisterWndTest, TheLauncherOpensEachDialog) {
 }
 
 // The whole way from the launcher: 注册 opens the registration window over it, the new account
-// is registered and handed to the (stand-in) hall on its command line with the password
-// scrambled, the launcher window closes and the launcher ends.
+// is registered and handed to the (stand-in) hall, the launcher window closes and the launcher
+// ends. The hall's command line gives nothing of the password away, in the clear or scrambled:
+// the hall's own reading gets it through the private hand-over.
 TEST_F(RegisterWndTest, RegistrationFromTheLauncherStartsTheHallWithTheNewAccount) {
   launcher::InstallStandInHall(m_program);
   CMainDlg launcher;
@@ -635,13 +637,14 @@ TEST_F(RegisterWndTest, RegistrationFromTheLauncherStartsTheHallWithTheNewAccoun
   ASSERT_TRUE(fill.done);
   const std::string started = launcher::HallStarted(m_program);
   ASSERT_FALSE(started.empty());
-  const std::optional<HallCommandLine> line = ParseHallCommandLine(started.substr(started.find('\n') + 1));
-  ASSERT_TRUE(line.has_value()) << started;
-  EXPECT_EQ(line->account, std::optional<std::string>("newplayer"));
-  EXPECT_EQ(UnscrambleHandOverPassword(line->scrambledPassword), u"secret-1");
-  EXPECT_EQ(started.find("secret-1"), std::string::npos);  // never in the clear
-  EXPECT_FALSE(line->remember);
-  EXPECT_FALSE(line->automatic);
+  const std::string recorded = started.substr(started.find('\n') + 1);
+  EXPECT_EQ(launcher::SecretFoundIn(recorded, u"secret-1"), "") << recorded;
+  tagHallSignIn signIn;
+  ASSERT_EQ(ReadHallArguments({recorded}, signIn), HallStart::SignIn) << recorded;
+  EXPECT_EQ(signIn.account, u"newplayer");
+  EXPECT_EQ(signIn.password, u"secret-1");
+  EXPECT_FALSE(signIn.remember);
+  EXPECT_FALSE(signIn.automatic);
   EXPECT_FALSE(launcher.IsWindow());
   EXPECT_EQ(TakeQuit(), 0);
 }

@@ -117,7 +117,9 @@ int Reg(const std::vector<std::string>& args) {
                  "kept scrambled are only ever shown scrambled. KEY uses \"\\\" between its parts, e.g.\n"
                  "  zenvo-tool reg dump 'Software\\ZenvoGame\\Halvix\\Option'\n"
                  "The store is $ZENVO_SETTINGS_DB, else $XDG_CONFIG_HOME/zenvo/registry.db\n"
-                 "(~/.config/zenvo/registry.db when XDG_CONFIG_HOME is not set).\n";
+                 "(~/.config/zenvo/registry.db when XDG_CONFIG_HOME is not set). Where the desktop's\n"
+                 "secret service keeps the remembered \"UserPassword\" and \"UserPassToken\", the store\n"
+                 "has no copy of them.\n";
     return 0;
   }
   if (args.empty() || args[0] != "dump" || args.size() > 2) return UsageError("reg", kUsage);

@@ -5,7 +5,9 @@
 #include "platform/MessageLoop.h"
 #include "platform/Random.h"
 #include "room/ServerItemProxy.h"
+#include "shell/HallCommandLine.h"
 #include "shell/HallStartup.h"
+#include "shell/LauncherStartup.h"
 #include "toolkit/Manager.h"
 #include "windows/login/LoginWnd.h"
 #include "windows/plaza/PlazaDemoPilot.h"
@@ -20,6 +22,13 @@ CHalvixApp::~CHalvixApp() {
 }
 
 bool CHalvixApp::InitInstance() {
+  // The password's private hand-over goes with this start, also when the hall gives up before
+  // reading its command line (by then it has taken the hand-over and this finds nothing).
+  const struct DropOnReturn {
+    std::string line;
+    ~DropOnReturn() { DropHandOver(line); }
+  } handOver{HandOverCommandLine(Arguments())};
+
   // One hall at a time: a running hall is brought forward instead.
   if (!m_instance.Claim()) return false;
 

@@ -266,6 +266,7 @@ void CDuiLoginWnd::SignIn() {
       Quit();
       return;
     }
+    DropHandOver(line);
   }
   StartLogon(account, password, remember, automatic);
 }

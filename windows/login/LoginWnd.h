@@ -117,7 +117,8 @@ class CDuiLoginWnd : public toolkit::CWindowBase, public ILogonProxySink, public
   bool IsRestartPending() const { return m_restartPending; }
 
   // The launcher's command line for a hand-over with `account` and `password` as typed:
-  // spaces removed, password scrambled, "c" = "plaza". Empty when it does not fit.
+  // spaces removed, the password in a private hand-over that the launcher passes on to the
+  // hall, "c" = "plaza". Empty when it does not fit.
   static std::string LauncherCommandLine(std::u16string_view account, std::u16string_view password,
                                          bool remember, bool automatic);
   // The version label text for a stamped version and the "ver" of the user settings.
