@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Files.h"
+#include "platform/Log.h"
 #include "platform/Process.h"
 #include "platform/TextCodec.h"
 
@@ -59,11 +60,12 @@ bool CServerListData::Insert(std::map<std::uint16_t, std::unique_ptr<Item>>& map
   if (required && !parent) {
     // An orphan: a new one is kept aside, unindexed and unannounced, until the catalogue goes.
     // A known item stays where it is indexed (and owned); it is not announced.
-    if (isNew) m_orphans.push_back(std::move(fresh));
+    if (isNew) KeepOrphan(std::move(fresh), key);
     return true;
   }
   if (isNew) {
     Item* raw = fresh.get();
+    if constexpr (std::is_same_v<Item, CGameServerItem>) CountServer(raw->GetRecord(), true);
     map.emplace(key, std::move(fresh));
     if (m_sink) m_sink->OnCatalogItemInserted(raw);
   } else {
@@ -72,24 +74,51 @@ bool CServerListData::Insert(std::map<std::uint16_t, std::unique_ptr<Item>>& map
   return true;
 }
 
+void CServerListData::KeepOrphan(std::unique_ptr<CGameListItem> item, std::uint16_t key) {
+  const std::uint32_t slot = static_cast<std::uint32_t>(item->GetItemGenre()) << 16 | key;
+  auto found = m_orphans.find(slot);
+  if (found != m_orphans.end()) {
+    found->second = std::move(item);
+    return;
+  }
+  if (m_orphans.size() >= kMaxOrphans) {
+    if (!m_orphansRefusedLogged) {
+      m_orphansRefusedLogged = true;
+      platform::LogLine("catalogue: too many records without a known parent; further ones are dropped");
+    }
+    return;
+  }
+  m_orphans.emplace(slot, std::move(item));
+}
+
+void CServerListData::CountServer(const GameServerRecord& record, bool add) {
+  KindTotals& totals = m_kindTotals[record.kindId];
+  const std::uint32_t online = record.onlineCount, full = record.fullCount;
+  if (add) {
+    totals.online += online;
+    totals.full += full;
+  } else {
+    totals.online -= online;
+    totals.full -= full;
+  }
+}
+
 void CServerListData::BeforeInsert(CGameKindItem& item, bool isNew, const GameKindRecord& record) {
   if (isNew) item.m_installedVersion = ReadInstalledVersion(record.processName, 32);
   item.GetRecord() = record;
 }
 
 void CServerListData::BeforeInsert(CGameServerItem& item, bool isNew, const GameServerRecord& record) {
+  // An indexed server keeps counting in its kind's totals with its new record.
+  if (!isNew) CountServer(item.GetRecord(), false);
   item.GetRecord() = record;
+  if (!isNew) CountServer(item.GetRecord(), true);
   item.m_kind = FindGameKind(record.kindId);
   if (isNew && item.m_kind) {
     // The new server counts before it is indexed (and also when it turns out an orphan).
-    std::uint32_t online = record.onlineCount, full = record.fullCount;
-    for (auto& [id, server] : m_servers) {
-      if (server->GetRecord().kindId != record.kindId) continue;
-      online += server->GetRecord().onlineCount;
-      full += server->GetRecord().fullCount;
-    }
-    item.m_kind->GetRecord().onlineCount = online;
-    item.m_kind->GetRecord().fullCount = full;
+    const KindTotals others = m_kindTotals[record.kindId];
+    item.m_kind->GetRecord().onlineCount = others.online + record.onlineCount;
+    item.m_kind->GetRecord().fullCount = others.full + record.fullCount;
     Updated(item.m_kind);
   }
 }
@@ -152,16 +181,14 @@ void CServerListData::SetKindOnlineCount(std::uint16_t kindId, std::uint32_t cou
 void CServerListData::SetServerOnlineCount(std::uint16_t serverId, std::uint32_t count) {
   CGameServerItem* server = FindGameServer(serverId);
   if (!server) return;
+  CountServer(server->GetRecord(), false);
   server->GetRecord().onlineCount = count;
+  CountServer(server->GetRecord(), true);
   Updated(server);
   const std::uint16_t kindId = server->GetRecord().kindId;
   CGameKindItem* kind = FindGameKind(kindId);
   if (!kind) return;
-  std::uint32_t sum = 0;
-  for (auto& [id, s] : m_servers) {
-    if (s->GetRecord().kindId == kindId) sum += s->GetRecord().onlineCount;
-  }
-  kind->GetRecord().onlineCount = sum;
+  kind->GetRecord().onlineCount = m_kindTotals[kindId].online;
   Updated(kind);
 }
 
@@ -169,6 +196,7 @@ void CServerListData::DeleteGameServer(std::uint16_t serverId) {
   auto it = m_servers.find(serverId);
   if (it == m_servers.end()) return;
   if (m_sink) m_sink->OnCatalogItemDeleted(it->second.get());
+  CountServer(it->second->GetRecord(), false);
   m_servers.erase(it);
 }
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
+#include <unordered_map>
 
 #include "catalog/GameListItem.h"
 #include "shell/ProcessWide.h"
@@ -37,6 +37,11 @@ std::string KindUpdateName(const GameKindRecord& record);
 
 class CServerListData : public ProcessWide<CServerListData> {
  public:
+  // Records whose parent is unknown are kept aside, one per level and id (a repeat replaces the
+  // kept one), and at most this many in all: a login server cannot fill the memory with them.
+  // A real catalogue has none or a few.
+  static constexpr std::size_t kMaxOrphans = 20000;
+
   CServerListData() = default;
 
   void SetCatalogSink(IServerListDataSink* sink) { m_sink = sink; }
@@ -94,15 +99,26 @@ class CServerListData : public ProcessWide<CServerListData> {
   void BeforeInsert(Item& item, bool, const Record& record) {
     item.GetRecord() = record;
   }
-  void RecomputeKindTotals(CGameKindItem& kind, bool includeFullCount);
+  void KeepOrphan(std::unique_ptr<CGameListItem> item, std::uint16_t key);
   void Updated(CGameListItem* item);
+
+  // The online and full counts of the indexed servers, summed by kindId (wrapping like the
+  // 32-bit counts they add up), so that a kind's totals never need a walk over every server.
+  struct KindTotals {
+    std::uint32_t online = 0;
+    std::uint32_t full = 0;
+  };
+  void CountServer(const GameServerRecord& record, bool add);
 
   std::map<std::uint16_t, std::unique_ptr<CGameTypeItem>> m_types;
   std::map<std::uint16_t, std::unique_ptr<CGameKindItem>> m_kinds;
   std::map<std::uint16_t, std::unique_ptr<CGameNodeItem>> m_nodes;
   std::map<std::uint16_t, std::unique_ptr<CGamePageItem>> m_pages;
   std::map<std::uint16_t, std::unique_ptr<CGameServerItem>> m_servers;
-  std::vector<std::unique_ptr<CGameListItem>> m_orphans;
+  // Keyed by level (high 16 bits) and id.
+  std::unordered_map<std::uint32_t, std::unique_ptr<CGameListItem>> m_orphans;
+  bool m_orphansRefusedLogged = false;
+  std::unordered_map<std::uint16_t, KindTotals> m_kindTotals;
   IServerListDataSink* m_sink = nullptr;
   KindUpdateStarter m_updateStarter = nullptr;
 };

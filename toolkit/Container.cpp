@@ -1,7 +1,10 @@
 #include "toolkit/Container.h"
 
+#include <QCoreApplication>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
+#include <unordered_set>
 
 #include "toolkit/Manager.h"
 #include "toolkit/detail/ControlWidget.h"
@@ -10,11 +13,22 @@ namespace zenvo::toolkit {
 namespace {
 constexpr int kScrollBarWidth = 8;
 constexpr int kWheelStep = 40;
+
+// Containers whose layout is due (UI thread only).
+std::unordered_set<CContainerUI*>& Pending() {
+  static std::unordered_set<CContainerUI*> pending;
+  return pending;
+}
+bool g_flushPosted = false;
+bool g_flushing = false;
+int g_layoutDepth = 0;
+
 }  // namespace
 
 CContainerUI::CContainerUI() = default;
 
 CContainerUI::~CContainerUI() {
+  if (m_layoutNeeded) Pending().erase(this);
   m_items.clear();
   if (m_scrollBar) detail::ControlWidget::Dispose(m_scrollBar);
 }
@@ -31,7 +45,7 @@ bool CContainerUI::AddAt(CControlUI* control, int index) {
   if (index + 1 < GetCount()) control->GetWidget()->stackUnder(m_items[index + 1]->GetWidget());
   if (m_scrollBar) m_scrollBar->raise();
   OnItemAdded(control, index);
-  Relayout();
+  NeedLayout();
   return true;
 }
 
@@ -46,7 +60,7 @@ CControlUI* CContainerUI::Detach(CControlUI* control) {
   item->GetWidget()->setParent(nullptr);
   // The control leaves the window: it must not reach for its manager any more.
   item->SetManager(nullptr, nullptr);
-  Relayout();
+  NeedLayout();
   return item;
 }
 
@@ -59,7 +73,7 @@ bool CContainerUI::Remove(CControlUI* control) {
 void CContainerUI::RemoveAll() {
   m_items.clear();
   m_scrollY = 0;
-  Relayout();
+  NeedLayout();
 }
 
 CControlUI* CContainerUI::GetItemAt(int index) const {
@@ -80,7 +94,7 @@ bool CContainerUI::SetItemIndex(CControlUI* control, int index) {
   auto item = std::move(m_items[from]);
   m_items.erase(m_items.begin() + from);
   m_items.insert(m_items.begin() + index, std::move(item));
-  Relayout();
+  NeedLayout();
   return true;
 }
 
@@ -113,10 +127,22 @@ void CContainerUI::EnableScrollBar(bool vertical, bool horizontal) {
 }
 
 bool CContainerUI::IsVScrollBarShown() const {
+  LayOutPendingWhenIdle();
   return m_scrollShown;
 }
 
+int CContainerUI::GetScrollPos() const {
+  LayOutPendingWhenIdle();
+  return m_scrollY;
+}
+
+int CContainerUI::GetContentHeight() const {
+  LayOutPendingWhenIdle();
+  return m_contentHeight;
+}
+
 int CContainerUI::GetScrollRange() const {
+  LayOutPendingWhenIdle();
   const Rect client = ClientRect();
   return std::max(0, m_contentHeight - client.Height());
 }
@@ -189,9 +215,51 @@ Rect CContainerUI::ClientRect() const {
   return client;
 }
 
+void CContainerUI::NeedLayout() {
+  // A change made while this container places its children is part of that layout.
+  if (m_inLayout || m_layoutNeeded) return;
+  m_layoutNeeded = true;
+  Pending().insert(this);
+  if (g_flushPosted) return;
+  if (QCoreApplication::instance() == nullptr) {
+    // No event loop to wait for.
+    LayOutPending();
+    return;
+  }
+  g_flushPosted = true;
+  QTimer::singleShot(0, [] {
+    g_flushPosted = false;
+    LayOutPending();
+  });
+}
+
+void CContainerUI::LayOutPending() {
+  if (g_flushing) return;
+  g_flushing = true;
+  auto& pending = Pending();
+  while (!pending.empty()) {
+    // The outermost container that needs it: laying it out places the ones inside too.
+    CContainerUI* top = *pending.begin();
+    for (CContainerUI* up = top->GetParent(); up != nullptr; up = up->GetParent()) {
+      if (up->m_layoutNeeded) top = up;
+    }
+    top->Relayout();
+  }
+  g_flushing = false;
+}
+
+void CContainerUI::LayOutPendingWhenIdle() {
+  if (g_layoutDepth == 0 && !g_flushing && !Pending().empty()) LayOutPending();
+}
+
 void CContainerUI::Relayout() {
+  if (m_layoutNeeded) {
+    m_layoutNeeded = false;
+    Pending().erase(this);
+  }
   if (m_inLayout) return;
   m_inLayout = true;
+  ++g_layoutDepth;
   Rect client = ClientRect();
   client.top -= m_scrollY;
   client.bottom -= m_scrollY;
@@ -218,6 +286,7 @@ void CContainerUI::Relayout() {
     if (item->IsVisible() && item->IsFloat()) PlaceFloat(item.get());
   }
   UpdateScrollBar();
+  --g_layoutDepth;
   m_inLayout = false;
 }
 

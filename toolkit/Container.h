@@ -45,11 +45,11 @@ class CContainerUI : public CControlUI {
   void EnableScrollBar(bool vertical, bool horizontal = false);
   bool IsVScrollBarEnabled() const { return m_vscrollEnabled; }
   bool IsVScrollBarShown() const;
-  int GetScrollPos() const { return m_scrollY; }
+  int GetScrollPos() const;
   void SetScrollPos(int y);
   int GetScrollRange() const;
   // Height of the laid-out content.
-  int GetContentHeight() const { return m_contentHeight; }
+  int GetContentHeight() const;
 
   CControlUI* FindControl(std::string_view name) override;
   CControlUI* FindSubControl(std::string_view name);
@@ -59,8 +59,18 @@ class CContainerUI : public CControlUI {
   void SetManager(CManagerUI* manager, CContainerUI* parent) override;
   void SetVisible(bool visible) override;
   void SetEnabled(bool enabled) override;
-  // Lays the children out again inside the current position.
+  // Lays the children out again inside the current position, now.
   void Relayout();
+  // The children need laying out again (they came, went or changed size). Done once for any
+  // number of changes: when the event loop next runs (before the window paints), when a
+  // position is read (GetPos), or when asked (LayOutPending, CManagerUI::UpdateLayout).
+  void NeedLayout();
+  bool IsLayoutNeeded() const { return m_layoutNeeded; }
+  // Lays out every container that needs it, outermost first.
+  static void LayOutPending();
+  // Lays out what is pending unless a layout is running (positions read inside a layout are
+  // the ones being placed).
+  static void LayOutPendingWhenIdle();
   // Mouse wheel: scrolls when a scroll bar is shown; false otherwise.
   bool OnWheel(int delta);
 
@@ -91,6 +101,7 @@ class CContainerUI : public CControlUI {
   int m_scrollY = 0;
   int m_contentHeight = 0;
   bool m_inLayout = false;
+  bool m_layoutNeeded = false;
   QScrollBar* m_scrollBar = nullptr;
 };
 

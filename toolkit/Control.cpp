@@ -115,6 +115,11 @@ bool CControlUI::IsFocused() const {
   return m_manager && m_manager->GetFocus() == this;
 }
 
+const Rect& CControlUI::GetPos() const {
+  CContainerUI::LayOutPendingWhenIdle();
+  return m_rcItem;
+}
+
 void CControlUI::SetPos(const Rect& rc) {
   m_rcItem = rc;
   Rect origin;
@@ -362,7 +367,7 @@ void CControlUI::Invalidate() {
 
 void CControlUI::NeedParentUpdate() {
   if (m_parent) {
-    m_parent->Relayout();
+    m_parent->NeedLayout();
   } else if (m_manager) {
     m_manager->NeedUpdate();
   }

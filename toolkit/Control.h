@@ -92,10 +92,11 @@ class CControlUI {
   void SetTabStop(bool on) { m_tabStop = on; }
 
   // Position in window client coordinates, set by the parent's layout (or by the window).
-  const Rect& GetPos() const { return m_rcItem; }
+  // Layouts that are due are done first (CContainerUI::NeedLayout).
+  const Rect& GetPos() const;
   virtual void SetPos(const Rect& rc);
-  int GetWidth() const { return m_rcItem.Width(); }
-  int GetHeight() const { return m_rcItem.Height(); }
+  int GetWidth() const { return GetPos().Width(); }
+  int GetHeight() const { return GetPos().Height(); }
 
   // Sizes a flowing layout honours; 0 means "stretch".
   int GetFixedWidth() const { return m_fixedSize.cx; }

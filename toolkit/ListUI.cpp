@@ -321,6 +321,11 @@ CControlUI* CListUI::GetItemAt(int index) const {
 }
 
 int CListUI::GetItemIndex(const CControlUI* control) const {
+  // A list element knows its row; other rows are looked for.
+  if (const auto* item = dynamic_cast<const IListItemUI*>(control);
+      item != nullptr && item->m_owner == this && m_body->GetItemAt(item->m_index) == control) {
+    return item->m_index;
+  }
   return m_body->GetItemIndex(control);
 }
 

@@ -124,6 +124,7 @@ void CManagerUI::UpdateLayout() {
   if (m_host) size = Size{m_host->width(), m_host->height()};
   m_root->SetPos(Rect{0, 0, size.cx, size.cy});
   if (auto* container = dynamic_cast<CContainerUI*>(m_root.get())) container->Relayout();
+  CContainerUI::LayOutPending();
 }
 
 void CManagerUI::AddNotifier(INotifyUI* notifier) {

@@ -34,8 +34,14 @@ bool CTreeNodeUI::AddChildNodeAt(CTreeNodeUI* node, int index) {
   index = std::clamp(index, 0, GetCountChild());
   int row = -1;
   if (m_tree) {
-    row = index < GetCountChild() ? m_tree->GetItemIndex(m_children[index])
-                                  : m_tree->GetItemIndex(this) + 1 + GetDescendantCount();
+    // Before the child now at `index`, or after the rows of the last child (or this node).
+    if (index < GetCountChild()) {
+      row = m_tree->GetItemIndex(m_children[index]);
+    } else if (const CTreeNodeUI* last = GetCountChild() > 0 ? m_children.back() : nullptr) {
+      row = m_tree->GetItemIndex(last) + 1 + last->GetDescendantCount();
+    } else {
+      row = m_tree->GetItemIndex(this) + 1;
+    }
   }
   m_children.insert(m_children.begin() + index, node);
   node->m_parentNode = this;

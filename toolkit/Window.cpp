@@ -77,6 +77,8 @@ void HostWidget::CloseNow() {
 
 bool HostWidget::event(QEvent* e) {
   EventScope scope;
+  // Layouts that are due come before the window paints.
+  if (e->type() == QEvent::UpdateRequest) CContainerUI::LayOutPending();
   return QWidget::event(e);
 }
 

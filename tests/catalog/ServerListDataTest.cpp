@@ -68,6 +68,27 @@ TEST_F(ServerListDataTest, RecordsBeforeTheirParentBecomeOrphans) {
   EXPECT_EQ(data.FindGameType(5), nullptr);
 }
 
+TEST_F(ServerListDataTest, AServerFloodingOrphansCannotExhaustMemory) {
+  // Repeats of one id: the later record replaces the kept one.
+  for (int i = 0; i < 100000; ++i) Insert(Server(7, 10, 0, 0, /*unknown node*/ 99));
+  EXPECT_EQ(data.GetOrphanCount(), 1u);
+  // Every id of every level under a parent that never comes: the total stays bounded.
+  for (std::uint32_t id = 1; id <= 0xFFFF; ++id) {
+    const auto key = static_cast<std::uint16_t>(id);
+    Insert(Server(key, 10, 0, 0, 99));
+    Insert(Node(key, 99));
+    Insert(Page(key, 0, 98));
+    Insert(Type(key, 0, 97));
+  }
+  EXPECT_EQ(data.GetOrphanCount(), CServerListData::kMaxOrphans);
+  EXPECT_TRUE(sink.events.empty());
+  // The real catalogue still goes in.
+  Insert(Type(1));
+  Insert(Kind(10, 1));
+  ASSERT_NE(data.FindGameKind(10), nullptr);
+  EXPECT_EQ(sink.events, (Events{"+type1", "+kind10"}));
+}
+
 TEST_F(ServerListDataTest, AKnownItemWhoseParentVanishedStaysIndexedAndSilent) {
   Insert(Type(1));
   Insert(Kind(10, 1));
@@ -113,6 +134,31 @@ TEST_F(ServerListDataTest, ServerCountsUpdateTheKindSum) {
   data.SetKindOnlineCount(4, 3);
   data.SetKindOnlineCount(44, 3);
   EXPECT_EQ(+data.FindGameKind(4)->GetRecord().onlineCount, 3u);
+}
+
+TEST_F(ServerListDataTest, KindSumsFollowResentMovedAndDeletedServers) {
+  Insert(Type(1));
+  Insert(Kind(3, 1));
+  Insert(Kind(4, 1));
+  Insert(Server(5, 3, 1));
+  Insert(Server(9, 3, 2));
+  Insert(Server(12, 4, 100));
+  Insert(Server(9, 4, 20));  // re-sent under kind 4: counts there from now on
+  data.DeleteGameServer(12);
+  struct Step {
+    std::uint16_t serverId;
+    std::uint32_t count;
+    std::uint16_t kindId;
+    std::uint32_t kindOnline;
+  };
+  for (const Step& step : {Step{5, 6, 3, 6}, Step{9, 30, 4, 30}, Step{12, 50, 4, 30}}) {
+    data.SetServerOnlineCount(step.serverId, step.count);
+    EXPECT_EQ(+data.FindGameKind(step.kindId)->GetRecord().onlineCount, step.kindOnline) << step.serverId;
+  }
+  // A new server of kind 4 sums the servers still there, itself included.
+  Insert(Server(13, 4, 1, 2));
+  EXPECT_EQ(+data.FindGameKind(4)->GetRecord().onlineCount, 31u);
+  EXPECT_EQ(+data.FindGameKind(4)->GetRecord().fullCount, 2u);
 }
 
 TEST_F(ServerListDataTest, DeleteAnnouncesFirstAndOnlyOnce) {

@@ -313,6 +313,38 @@ TEST_F(PlazaFrameTest, TheOpenKindFollowsNewRoomsCountsAndDeletions) {
   EXPECT_EQ(SelectedPage("TAB_SELECTGAME_ONE"), 1);
 }
 
+// Online counts redraw only the rooms whose counts came in: a room whose record changed without
+// news from the catalogue keeps what it shows, and rooms of other kinds are not looked at.
+TEST_F(PlazaFrameTest, OnlineCountsRedrawOnlyTheRoomsTheyName) {
+  FeedSmallCatalogue();
+  FeedRoom({1, 201, 1, u"新手场", 1, 10, 100, 0});
+  FeedRoom({2, 201, 2, u"初级场", 1, 10, 100, 100});
+  FeedRoom({3, 201, 3, u"高级场", 1, 10, 100, 5000});
+  FeedRoom({4, 101, 1, u"象棋", 1, 10, 100, 100});
+  ASSERT_TRUE(Tile(201)->Activate());
+  m_catalogue.FindGameServer(1)->GetRecord().onlineCount = 90;  // behind the catalogue's back
+  struct Step {
+    std::uint16_t serverId;
+    std::uint32_t online;
+    std::vector<std::string> rows;
+  };
+  const Step steps[] = {
+      {2, 50, {"新手场: 0豆入座 流畅", "初级场: 100豆入座 火爆", "高级场: 5000豆入座 流畅"}},
+      {3, 95, {"新手场: 0豆入座 流畅", "初级场: 100豆入座 火爆", "高级场: 5000豆入座 爆满"}},
+      {4, 99, {"新手场: 0豆入座 流畅", "初级场: 100豆入座 火爆", "高级场: 5000豆入座 爆满"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.serverId);
+    m_catalogue.SetServerOnlineCount(step.serverId, step.online);
+    m_catalogue.NotifyOnlineCountsUpdated();
+    EXPECT_EQ(RoomRows(), step.rows);
+  }
+  // Once its count is announced, the first room shows it too.
+  m_catalogue.SetServerOnlineCount(1, 90);
+  m_catalogue.NotifyOnlineCountsUpdated();
+  EXPECT_EQ(RoomRows()[0], "新手场: 0豆入座 爆满");
+}
+
 TEST_F(PlazaFrameTest, AKindsRoomsAreAskedForAtMostEveryThirtySeconds) {
   platform::UseVirtualTime(true);
   FeedSmallCatalogue();

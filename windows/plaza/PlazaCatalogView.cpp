@@ -136,24 +136,33 @@ void CPlazaCatalogView::OnItemInserted(CGameListItem* item) {
   }
 }
 
+void CPlazaCatalogView::OnItemUpdated(CGameListItem* item) {
+  if (item == nullptr || item->GetItemGenre() != kItemServer) return;
+  const auto* room = static_cast<const CGameServerItem*>(item);
+  if (m_roomNodes.count(room) != 0) m_changedRooms.insert(room);
+}
+
 void CPlazaCatalogView::OnItemDeleted(CGameListItem* item) {
   // The catalogue destroys the item next: its room node must not keep it.
   if (item == nullptr || item->GetItemGenre() != kItemServer) return;
+  const auto* room = static_cast<const CGameServerItem*>(item);
+  m_changedRooms.erase(room);
   CTreeNodeUI* kindNode = KindNode();
-  if (CTreeNodeUI* node = RoomNode(static_cast<CGameServerItem*>(item));
-      node != nullptr && kindNode != nullptr) {
+  if (CTreeNodeUI* node = RoomNode(room); node != nullptr && kindNode != nullptr) {
+    m_roomNodes.erase(room);
     kindNode->RemoveChildNode(node);
   }
 }
 
 void CPlazaCatalogView::OnOnlineCountsUpdated() {
-  CTreeNodeUI* kindNode = KindNode();
-  const CServerListData* catalogue = CServerListData::Instance();
-  if (kindNode == nullptr || catalogue == nullptr) return;
-  std::uint32_t position = 0;
-  while (CGameServerItem* room = catalogue->EnumGameServer(position)) {
-    if (room->GetRecord().kindId == kindNode->GetTag() && RoomNode(room) != nullptr) AddOrUpdateRoom(room);
-    if (position == 0) break;
+  // The shown rooms of the open kind whose counts came in; the others keep what they show.
+  std::unordered_set<const CGameServerItem*> changed;
+  changed.swap(m_changedRooms);
+  if (KindNode() == nullptr) return;
+  for (const CGameServerItem* room : changed) {
+    if (CTreeNodeUI* node = RoomNode(room)) {
+      FillRoom(dynamic_cast<CContainerUI*>(node->GetItemAt(0)), const_cast<CGameServerItem*>(room));
+    }
   }
 }
 
@@ -250,9 +259,15 @@ void CPlazaCatalogView::AskKindRooms(CGameKindItem* kind) {
   if (m_requester) m_requester(kind->GetRecord().kindId);
 }
 
+void CPlazaCatalogView::ClearRooms() {
+  m_roomNodes.clear();
+  m_changedRooms.clear();
+  m_rooms->RemoveAll();
+}
+
 void CPlazaCatalogView::OnTypeSelected(COptionUI* option) {
   if (option == nullptr || option->GetGroup() != kGameTypesGroup || !option->IsSelected()) return;
-  m_rooms->RemoveAll();
+  ClearRooms();
   m_back->SetVisible(false);
   const CContainerUI* parent = option->GetParent();
   const int index = parent != nullptr ? parent->GetItemIndex(option) : -1;
@@ -265,14 +280,14 @@ void CPlazaCatalogView::OnTypeSelected(COptionUI* option) {
 void CPlazaCatalogView::BackToTiles() {
   m_back->SetVisible(false);
   m_listOrRooms->SelectItem(1);
-  m_rooms->RemoveAll();
+  ClearRooms();
 }
 
 void CPlazaCatalogView::OpenKind(CGameListItem* item) {
   if (item == nullptr || item->GetItemGenre() != kItemKind || m_rooms == nullptr) return;
   auto* kind = static_cast<CGameKindItem*>(item);
   const std::uint16_t kindId = kind->GetRecord().kindId;
-  m_rooms->RemoveAll();
+  ClearRooms();
   m_listOrRooms->SelectItem(0);
   m_back->SetVisible(true);
 
@@ -316,13 +331,8 @@ CTreeNodeUI* CPlazaCatalogView::KindNode() const {
 }
 
 CTreeNodeUI* CPlazaCatalogView::RoomNode(const CGameServerItem* room) const {
-  CTreeNodeUI* kindNode = KindNode();
-  if (kindNode == nullptr) return nullptr;
-  for (int index = 0; index < kindNode->GetCountChild(); ++index) {
-    CTreeNodeUI* node = kindNode->GetChildNode(index);
-    if (node->GetTag() == TagOfItem(room)) return node;
-  }
-  return nullptr;
+  const auto found = m_roomNodes.find(room);
+  return found != m_roomNodes.end() && KindNode() != nullptr ? found->second : nullptr;
 }
 
 void CPlazaCatalogView::AddOrUpdateRoom(CGameServerItem* room) {
@@ -336,13 +346,18 @@ void CPlazaCatalogView::AddOrUpdateRoom(CGameServerItem* room) {
     node->SetFixedHeight(kRoomNodeHeight);
     node->SetTag(TagOfItem(room));
     node->Add(element);
-    // After the last room whose sort key is not larger; first when there is none.
-    int position = 0;
-    for (int index = 0; index < kindNode->GetCountChild(); ++index) {
-      const CGameListItem* other = ItemOfTag(kindNode->GetChildNode(index)->GetTag());
-      if (other != nullptr && other->GetSortID() <= room->GetSortID()) position = index + 1;
+    // After the last room whose sort key is not larger; first when there is none. Looked for
+    // from the end: rooms mostly come in sort order, and then the place is found at once.
+    int position = kindNode->GetCountChild();
+    for (; position > 0; --position) {
+      const CGameListItem* other = ItemOfTag(kindNode->GetChildNode(position - 1)->GetTag());
+      if (other != nullptr && other->GetSortID() <= room->GetSortID()) break;
     }
-    kindNode->AddChildNodeAt(node, position);
+    if (!kindNode->AddChildNodeAt(node, position)) {
+      delete node;
+      return;
+    }
+    m_roomNodes[room] = node;
   }
   FillRoom(dynamic_cast<CContainerUI*>(node->GetItemAt(0)), room);
 }

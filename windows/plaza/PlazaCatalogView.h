@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace zenvo {
 class CGameKindItem;
@@ -55,6 +57,8 @@ class CPlazaCatalogView {
 
   // The catalogue's news.
   void OnItemInserted(CGameListItem* item);
+  // A shown room whose record or counts changed is redrawn with the next online counts.
+  void OnItemUpdated(CGameListItem* item);
   void OnItemDeleted(CGameListItem* item);
   void OnOnlineCountsUpdated();
 
@@ -77,6 +81,8 @@ class CPlazaCatalogView {
   void AddOrUpdateRoom(CGameServerItem* room);
   void FillRoom(toolkit::CContainerUI* element, CGameServerItem* room);
   void AskKindRooms(CGameKindItem* kind);
+  // Empties the room tree.
+  void ClearRooms();
   toolkit::CTileLayoutUI* NewTilePage(std::uintptr_t tag);
   toolkit::CTileLayoutUI* PageOfType(std::uint16_t typeId) const;
 
@@ -88,6 +94,10 @@ class CPlazaCatalogView {
   toolkit::CTreeViewUI* m_rooms = nullptr;
   toolkit::CButtonUI* m_back = nullptr;
   KindRoomsRequester m_requester;
+  // The room nodes under the kind node, by room, and the shown rooms that changed since the
+  // last online counts: a new room or a count update touches only its own node.
+  std::unordered_map<const CGameServerItem*, toolkit::CTreeNodeUI*> m_roomNodes;
+  std::unordered_set<const CGameServerItem*> m_changedRooms;
 };
 
 }  // namespace zenvo::windows

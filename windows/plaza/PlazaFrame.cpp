@@ -500,7 +500,9 @@ void CDuiPlazaFrame::OnCatalogItemInserted(CGameListItem* item) {
   m_catalog.OnItemInserted(item);
 }
 
-void CDuiPlazaFrame::OnCatalogItemUpdated(CGameListItem*) {}
+void CDuiPlazaFrame::OnCatalogItemUpdated(CGameListItem* item) {
+  m_catalog.OnItemUpdated(item);
+}
 
 void CDuiPlazaFrame::OnCatalogItemDeleted(CGameListItem* item) {
   m_catalog.OnItemDeleted(item);
