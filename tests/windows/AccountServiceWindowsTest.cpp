@@ -284,12 +284,13 @@ TEST_F(BindingTest, ResultsFollowTheServersAnswer) {
     CBindingWnd window;
     window.SetDialogs(&dialogs);
     ASSERT_TRUE(window.Open(0, kBindTitle, kDialogStyle));
-    QTimer::singleShot(0, [&] {
+    QObject thisCase;  // the timers below go with the case: none may fire on a later test's windows
+    QTimer::singleShot(0, &thisCase, [&] {
       window.FindControl<toolkit::CEditUI>("TXT_PWD")->SetText(c.password);
       window.FindControl<toolkit::CEditUI>("TXT_PWD")->SetFocus();
       QTest::keyClick(test::KeyTarget(window), Qt::Key_Return);
       // A run that gets no success ends with Escape, once the answer had time to arrive.
-      QTimer::singleShot(c.result == kBindingCancelled ? 600 : 5000, [&] {
+      QTimer::singleShot(c.result == kBindingCancelled ? 600 : 5000, &thisCase, [&] {
         if (window.IsWindow()) QTest::keyClick(test::KeyTarget(window), Qt::Key_Escape);
       });
     });
