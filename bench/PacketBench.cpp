@@ -111,10 +111,10 @@ std::vector<std::uint8_t> RecordData(std::size_t size) {
   return data;
 }
 
-// The same packet built with the one-call compress(); fixed buffers, so what it allocates is
-// zlib's own set-up per call.
-std::size_t OneCallEncode(std::uint16_t main, std::uint16_t sub, const std::uint8_t* payload,
-                          std::size_t size, std::uint8_t* packet, std::uint8_t* work) {
+// The packet header and the byte-map pass with its check sum, as the codec does them; returns
+// the packet's length before compression.
+std::size_t MapPacket(std::uint16_t main, std::uint16_t sub, const std::uint8_t* payload, std::size_t size,
+                      std::uint8_t* packet) {
   const std::size_t length = 8 + size;
   packet[0] = 0;
   packet[1] = 0;
@@ -129,6 +129,14 @@ std::size_t OneCallEncode(std::uint16_t main, std::uint16_t sub, const std::uint
   }
   packet[0] = kDataKindMapped;
   packet[1] = static_cast<std::uint8_t>(0x100 - sum);
+  return length;
+}
+
+// The same packet built with the one-call compress(); fixed buffers, so what it allocates is
+// zlib's own set-up per call.
+std::size_t OneCallEncode(std::uint16_t main, std::uint16_t sub, const std::uint8_t* payload,
+                          std::size_t size, std::uint8_t* packet, std::uint8_t* work) {
+  const std::size_t length = MapPacket(main, sub, payload, size, packet);
   uLongf compressed = kPacketMaxSize;
   if (compress(work, &compressed, packet + 4, length - 4) == Z_OK && compressed > 0 &&
       compressed < length - 4) {
@@ -174,20 +182,7 @@ struct StreamBaseline {
 
   std::size_t Encode(std::uint16_t main, std::uint16_t sub, const std::uint8_t* payload, std::size_t size,
                      std::uint8_t* packet, std::uint8_t* work) {
-    const std::size_t length = 8 + size;
-    packet[0] = 0;
-    packet[1] = 0;
-    WriteU16LE(packet + 2, static_cast<std::uint16_t>(length));
-    WriteU16LE(packet + 4, main);
-    WriteU16LE(packet + 6, sub);
-    std::memcpy(packet + 8, payload, size);
-    std::uint8_t sum = 0;
-    for (std::size_t i = 4; i < length; ++i) {
-      sum = static_cast<std::uint8_t>(sum + packet[i]);
-      packet[i] = kSendByteMap[packet[i]];
-    }
-    packet[0] = kDataKindMapped;
-    packet[1] = static_cast<std::uint8_t>(0x100 - sum);
+    const std::size_t length = MapPacket(main, sub, payload, size, packet);
     const std::size_t input = length - 4;
     deflateReset(&deflater);
     deflater.next_in = packet + 4;
