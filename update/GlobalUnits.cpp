@@ -64,11 +64,11 @@ CUpdateItem* CGlobalUnits::FindItem(std::string_view name) {
 }
 
 int CGlobalUnits::HttpGet(const std::string& address, std::string& text, std::size_t maxBytes) {
-  return zenvo::HttpGet(address, text, maxBytes, Share(), &m_stopping);
+  return zenvo::HttpGet(address, text, maxBytes, Share(), &m_stopping, DownloadDeadline());
 }
 
 int CGlobalUnits::HttpExists(const std::string& address) {
-  return zenvo::HttpExists(address, Share(), &m_stopping);
+  return zenvo::HttpExists(address, Share(), &m_stopping, DownloadDeadline());
 }
 
 std::string CGlobalUnits::FileMd5(const std::string& path) {

@@ -26,16 +26,35 @@ std::size_t CollectBody(char* data, std::size_t size, std::size_t count, void* u
   return n;
 }
 
-int AbortWhenAsked(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  const auto* abort = static_cast<const std::atomic<bool>*>(user);
-  return abort->load(std::memory_order_relaxed) ? 1 : 0;
+// What ends a transfer besides libcurl's own rules: the caller's abort flag and the overall
+// deadline of the bytes that arrived.
+struct Watch {
+  const std::atomic<bool>* abort;
+  TransferDeadline deadline;
+  std::uint64_t startMs;
+  bool timedOut = false;
+};
+
+int EndWhenDue(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
+  auto* watch = static_cast<Watch*>(user);
+  if (watch->abort && watch->abort->load(std::memory_order_relaxed)) return 1;
+  if (watch->deadline.Passed(platform::NowMs() - watch->startMs, static_cast<std::int64_t>(received))) {
+    watch->timedOut = true;
+    return 1;
+  }
+  return 0;
 }
 
-void WatchAbort(CURL* curl, const std::atomic<bool>* abort) {
-  if (!abort) return;
+void WatchTransfer(CURL* curl, Watch& watch) {
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &AbortWhenAsked);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(abort));
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &EndWhenDue);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &watch);
+}
+
+// Runs the transfer; a transfer the deadline ended reports a time-out (28) as a download does.
+CURLcode Perform(CURL* curl, const Watch& watch) {
+  const CURLcode code = curl_easy_perform(curl);
+  return watch.timedOut ? CURLE_OPERATION_TIMEDOUT : code;
 }
 
 }  // namespace
@@ -80,7 +99,7 @@ void ApplyTransferSettings(CURL* curl, CURLSH* share) {
 }
 
 int HttpGet(const std::string& address, std::string& text, std::size_t maxBytes, CURLSH* share,
-            const std::atomic<bool>* abort) {
+            const std::atomic<bool>* abort, const TransferDeadline& deadline) {
   EasyHandle curl(curl_easy_init());
   if (!curl) return CURLE_FAILED_INIT;
   std::string body;
@@ -90,20 +109,23 @@ int HttpGet(const std::string& address, std::string& text, std::size_t maxBytes,
   curl_easy_setopt(curl.get(), CURLOPT_COOKIEFILE, "");
   curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &CollectBody);
   curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &sink);
-  WatchAbort(curl.get(), abort);
-  const CURLcode code = curl_easy_perform(curl.get());
+  Watch watch{abort, deadline, platform::NowMs()};
+  WatchTransfer(curl.get(), watch);
+  const CURLcode code = Perform(curl.get(), watch);
   if (code == CURLE_OK) text = std::move(body);
   return static_cast<int>(code);
 }
 
-int HttpExists(const std::string& address, CURLSH* share, const std::atomic<bool>* abort) {
+int HttpExists(const std::string& address, CURLSH* share, const std::atomic<bool>* abort,
+               const TransferDeadline& deadline) {
   EasyHandle curl(curl_easy_init());
   if (!curl) return CURLE_FAILED_INIT;
   curl_easy_setopt(curl.get(), CURLOPT_URL, address.c_str());
   ApplyTransferSettings(curl.get(), share);
   curl_easy_setopt(curl.get(), CURLOPT_NOBODY, 1L);
-  WatchAbort(curl.get(), abort);
-  return static_cast<int>(curl_easy_perform(curl.get()));
+  Watch watch{abort, deadline, platform::NowMs()};
+  WatchTransfer(curl.get(), watch);
+  return static_cast<int>(Perform(curl.get(), watch));
 }
 
 std::string NoCacheQuery() {

@@ -21,7 +21,7 @@ inline constexpr long kLowSpeedLimit = 1;  // bytes per second …
 inline constexpr long kLowSpeedTime = 15;  // … for this many seconds aborts a transfer
 inline constexpr long kDnsCacheSeconds = 300;
 
-// The overall deadline of a download. The low-speed abort above is beaten by a server that
+// The overall deadline of a transfer (a download, a list). The low-speed abort above is beaten by a server that
 // sends a byte now and then; this one is not: a transfer may take `floorMs` plus the time its
 // bytes need at `minBytesPerSecond`, so a transfer that keeps going must keep that average rate.
 // The bytes are the ones that arrived, not the size the server announces, which it could inflate.
@@ -62,11 +62,13 @@ void ApplyTransferSettings(CURL* curl, CURLSH* share);
 
 // Fetches `address` into `text`: 0 on success, otherwise the libcurl error code (2 when no
 // transfer could be created; 23 when the answer is longer than `maxBytes`). The cookie engine
-// is on without a cookie file. A set `abort` flag ends the transfer (42).
+// is on without a cookie file. A set `abort` flag ends the transfer (42); so does `deadline`
+// (28), as it ends a download.
 int HttpGet(const std::string& address, std::string& text, std::size_t maxBytes, CURLSH* share,
-            const std::atomic<bool>* abort = nullptr);
+            const std::atomic<bool>* abort = nullptr, const TransferDeadline& deadline = {});
 // Asks for the head of `address`: 0 when the server has it, otherwise the libcurl error code.
-int HttpExists(const std::string& address, CURLSH* share, const std::atomic<bool>* abort = nullptr);
+int HttpExists(const std::string& address, CURLSH* share, const std::atomic<bool>* abort = nullptr,
+               const TransferDeadline& deadline = {});
 
 // The query that keeps caches from answering a list request: "?" and the seconds since 1970.
 std::string NoCacheQuery();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "tests/update/LoopbackServer.h"
 #include "update/HttpClient.h"
 
@@ -65,6 +68,22 @@ TEST_F(HttpClientTest, AbortFlagEndsATransfer) {
   std::string text;
   EXPECT_EQ(HttpGet(server.BaseUrl() + "/list.txt", text, 1024, share.Handle(), &abort),
             CURLE_ABORTED_BY_CALLBACK);
+}
+
+// A list server that sends a byte now and then beats the low-speed abort; the overall deadline
+// ends the request as it ends a download, with a time-out.
+TEST_F(HttpClientTest, ATricklingListFailsAtItsDeadline) {
+  static constexpr std::size_t kSize = 200;  // one byte every 100 ms: 20 s for the whole list
+  server.Server().Get("/slow.txt", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content_provider(kSize, "text/plain", [](std::size_t, std::size_t, httplib::DataSink& sink) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      return sink.write("1", 1);
+    });
+  });
+  std::string text = "before";
+  EXPECT_EQ(HttpGet(server.BaseUrl() + "/slow.txt", text, 1024, share.Handle(), nullptr, {300, 1024}),
+            CURLE_OPERATION_TIMEDOUT);
+  EXPECT_EQ(text, "before");
 }
 
 TEST(EscapeAddressTest, EscapesBytesAboveAsciiAndWhiteSpace) {
