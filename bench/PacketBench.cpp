@@ -148,6 +148,16 @@ std::size_t OneCallEncode(std::uint16_t main, std::uint16_t sub, const std::uint
   return length;
 }
 
+// The receiving byte-map pass over a packet's bytes from offset 4 in `plain`; true when the
+// check sum `sum` (the packet's second byte) comes out right.
+bool UnmapPacket(std::uint8_t sum, std::uint8_t* plain, std::size_t length) {
+  for (std::size_t i = 4; i < length; ++i) {
+    plain[i] = kRecvByteMap[plain[i]];
+    sum = static_cast<std::uint8_t>(sum + plain[i]);
+  }
+  return sum == 0;
+}
+
 bool OneCallDecode(const std::uint8_t* packet, std::size_t length, std::uint8_t* plain) {
   if (length < 8 || ReadU16LE(packet + 2) != length) return false;
   std::uint8_t kind = packet[0];
@@ -159,12 +169,7 @@ bool OneCallDecode(const std::uint8_t* packet, std::size_t length, std::uint8_t*
   } else {
     std::memcpy(plain + 4, packet + 4, length - 4);
   }
-  std::uint8_t sum = packet[1];
-  for (std::size_t i = 4; i < length; ++i) {
-    plain[i] = kRecvByteMap[plain[i]];
-    sum = static_cast<std::uint8_t>(sum + plain[i]);
-  }
-  return sum == 0;
+  return UnmapPacket(packet[1], plain, length);
 }
 
 // The codec's work written out plainly with its own long-lived zlib streams.
@@ -212,12 +217,7 @@ struct StreamBaseline {
     } else {
       std::memcpy(plain + 4, packet + 4, length - 4);
     }
-    std::uint8_t sum = packet[1];
-    for (std::size_t i = 4; i < length; ++i) {
-      plain[i] = kRecvByteMap[plain[i]];
-      sum = static_cast<std::uint8_t>(sum + plain[i]);
-    }
-    return sum == 0;
+    return UnmapPacket(packet[1], plain, length);
   }
 };
 
