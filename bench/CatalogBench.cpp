@@ -126,7 +126,8 @@ struct Figures {
   double openKindMs = 0;       // the room tree of kind 1, laid out
   double countUpdateMs = 0;    // one online-count update (sub 301), the tree redrawn
   double idleCpuPercent = -1;  // CPU of the idle, shown hall
-  int tiles = 0;
+  int tiles = 0;       // tiles made for the all-games page (the games in view)
+  int gamesOnPage = 0;  // games on that page
   int treeRows = 0;
 };
 
@@ -156,6 +157,8 @@ Figures Measure(const Size& size, int idleSeconds) {
   f.frameMs = MsSince(start);
   auto* all = frame.FindControl<toolkit::CContainerUI>("TILELAY_GAMEITEMS");
   f.tiles = all != nullptr ? all->GetCount() : 0;
+  const auto* games = frame.GetCatalogView().KindsOnPage(0);
+  f.gamesOnPage = games != nullptr ? static_cast<int>(games->size()) : 0;
 
   start = Clock::now();
   frame.ShowWindow(true, false);
@@ -189,8 +192,8 @@ Figures Measure(const Size& size, int idleSeconds) {
 }
 
 void Report(const char* what, const Size& size, const Figures& f) {
-  std::printf("%-9s %6d games %6d rooms (%5d of the shown game): tiles %6d, tree rows %6d\n", what, size.kinds,
-              size.rooms, size.roomsOfFirstKind, f.tiles, f.treeRows);
+  std::printf("%-9s %6d games %6d rooms (%5d of the shown game): %d tiles made for %d games, tree rows %d\n",
+              what, size.kinds, size.rooms, size.roomsOfFirstKind, f.tiles, f.gamesOnPage, f.treeRows);
   std::printf("  decode + insert into the catalogue        %10.1f ms\n", f.decodeInsertMs);
   std::printf("  the same with the hall frame, laid out    %10.1f ms\n", f.frameMs);
   std::printf("  frame shown                               %10.1f ms\n", f.showMs);

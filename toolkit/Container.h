@@ -125,8 +125,22 @@ class CHorizontalLayoutUI : public CContainerUI {
   int LayoutChildren(const Rect& client) override;
 };
 
+// The items of a tile layout that shows many more than fit: only the tiles in view exist as
+// controls, and they are bound to the items they show as the layout scrolls or the items change.
+class ITileSource {
+ public:
+  virtual ~ITileSource() = default;
+  virtual int GetTileCount() const = 0;
+  // A new tile, not yet bound; null when none can be made.
+  virtual CControlUI* CreateTile() = 0;
+  // Shows item `index` (0 ≤ index < GetTileCount()) on `tile`.
+  virtual void BindTile(CControlUI* tile, int index) = 0;
+};
+
 // A grid of items, row by row. `columns` fixes the number of columns (items are centred in
 // equal cells); otherwise as many `itemsize` cells as fit side by side.
+// With a tile source the children are the source's tiles in view (and a spare row each side),
+// reused as the view moves; the content height and the scroll bar are those of every item.
 class CTileLayoutUI : public CContainerUI {
  public:
   static constexpr const char* kKind = "TileLayout";
@@ -138,12 +152,30 @@ class CTileLayoutUI : public CContainerUI {
   void SetColumns(int columns);
   void SetAttribute(std::string_view name, std::string_view value) override;
 
+  // The layout owns its source; null goes back to plain children. Either removes the children.
+  void SetTileSource(std::unique_ptr<ITileSource> source);
+  ITileSource* GetTileSource() const { return m_source.get(); }
+  // The source's items came, went or changed: the tiles in view are bound again.
+  void TilesChanged();
+  // The item a tile in view shows, or -1.
+  int GetTileIndex(const CControlUI* tile) const;
+
  protected:
   int LayoutChildren(const Rect& client) override;
 
  private:
+  struct Grid {
+    int columns = 1;
+    int cellWidth = 0;
+  };
+  Grid GridFor(const Rect& client) const;
+  int LayoutSourceTiles(const Rect& client);
+
   Size m_itemSize;
   int m_columns = 0;
+  std::unique_ptr<ITileSource> m_source;
+  // The item each child shows (-1: none), by child.
+  std::vector<int> m_boundIndex;
 };
 
 // Pages on top of each other; only the selected one is shown.

@@ -133,15 +133,97 @@ void CTileLayoutUI::SetAttribute(std::string_view name, std::string_view value) 
   }
 }
 
-int CTileLayoutUI::LayoutChildren(const Rect& client) {
+void CTileLayoutUI::SetTileSource(std::unique_ptr<ITileSource> source) {
+  RemoveAll();
+  m_boundIndex.clear();
+  m_source = std::move(source);
+  NeedLayout();
+}
+
+void CTileLayoutUI::TilesChanged() {
+  std::fill(m_boundIndex.begin(), m_boundIndex.end(), -1);
+  NeedLayout();
+}
+
+int CTileLayoutUI::GetTileIndex(const CControlUI* tile) const {
+  LayOutPendingWhenIdle();
+  const int slot = GetItemIndex(tile);
+  return slot >= 0 && slot < static_cast<int>(m_boundIndex.size()) && tile->IsVisible() ? m_boundIndex[slot] : -1;
+}
+
+CTileLayoutUI::Grid CTileLayoutUI::GridFor(const Rect& client) const {
   const int gap = GetChildPadding();
-  int columns = m_columns;
-  if (columns <= 0) {
-    columns = m_itemSize.cx > 0 ? std::max(1, (client.Width() + gap) / (m_itemSize.cx + gap)) : 1;
+  Grid grid;
+  grid.columns = m_columns;
+  if (grid.columns <= 0) {
+    grid.columns = m_itemSize.cx > 0 ? std::max(1, (client.Width() + gap) / (m_itemSize.cx + gap)) : 1;
   }
-  const int cellWidth = m_columns > 0 || m_itemSize.cx <= 0
-                            ? std::max(0, (client.Width() - gap * (columns - 1)) / columns)
-                            : m_itemSize.cx;
+  grid.cellWidth = m_columns > 0 || m_itemSize.cx <= 0
+                       ? std::max(0, (client.Width() - gap * (grid.columns - 1)) / grid.columns)
+                       : m_itemSize.cx;
+  return grid;
+}
+
+int CTileLayoutUI::LayoutSourceTiles(const Rect& client) {
+  const int gap = GetChildPadding();
+  const Grid grid = GridFor(client);
+  const int count = std::max(0, m_source->GetTileCount());
+  const int width = m_itemSize.cx > 0 ? m_itemSize.cx : grid.cellWidth;
+  const int height = m_itemSize.cy > 0 ? m_itemSize.cy : grid.cellWidth;
+  const int rowStep = height + gap;
+  const int rows = (count + grid.columns - 1) / grid.columns;
+  // The rows in view, and a spare one each side, while the layout is shown.
+  const Rect view = ClientRect();
+  int firstItem = 0;
+  int shown = 0;
+  if (IsVisible() && view.Height() > 0 && rowStep > 0 && rows > 0) {
+    const int firstRow = std::max(0, (view.top - client.top) / rowStep - 1);
+    const int lastRow = std::min(rows - 1, (view.bottom - client.top) / rowStep + 1);
+    firstItem = firstRow * grid.columns;
+    shown = std::max(0, std::min(count, (lastRow + 1) * grid.columns) - firstItem);
+  }
+  if (m_boundIndex.size() != m_items.size()) m_boundIndex.assign(m_items.size(), -1);
+  while (GetCount() < shown) {
+    CControlUI* tile = m_source->CreateTile();
+    if (tile == nullptr || !Add(tile)) {
+      delete tile;
+      break;
+    }
+    m_boundIndex.push_back(-1);
+  }
+  const int pool = GetCount();
+  shown = std::min(shown, pool);
+  // Item i lives in tile i modulo the pool: a tile keeps its item while it stays in view.
+  std::vector<bool> used(static_cast<std::size_t>(pool), false);
+  for (int index = firstItem; index < firstItem + shown; ++index) {
+    const int slot = index % pool;
+    CControlUI* tile = m_items[slot].get();
+    used[slot] = true;
+    if (m_boundIndex[slot] != index) {
+      m_source->BindTile(tile, index);
+      m_boundIndex[slot] = index;
+    }
+    if (!tile->IsVisible()) tile->SetVisible(true);
+    const int column = index % grid.columns;
+    const int tileWidth = ClampWidth(tile, width);
+    const int left = client.left + column * (grid.cellWidth + gap) + std::max(0, (grid.cellWidth - tileWidth) / 2);
+    const int top = client.top + (index / grid.columns) * rowStep;
+    tile->SetPos(Rect{left, top, left + tileWidth, top + ClampHeight(tile, height)});
+  }
+  for (int slot = 0; slot < pool; ++slot) {
+    if (used[slot]) continue;
+    m_boundIndex[slot] = -1;
+    if (m_items[slot]->IsVisible()) m_items[slot]->SetVisible(false);
+  }
+  return rows > 0 ? rows * rowStep - gap : 0;
+}
+
+int CTileLayoutUI::LayoutChildren(const Rect& client) {
+  if (m_source != nullptr) return LayoutSourceTiles(client);
+  const int gap = GetChildPadding();
+  const Grid grid = GridFor(client);
+  const int columns = grid.columns;
+  const int cellWidth = grid.cellWidth;
   int column = 0;
   int y = client.top;
   int rowHeight = 0;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
+#include <vector>
 
 #include "toolkit/Container.h"
 #include "toolkit/Manager.h"
@@ -157,6 +159,89 @@ TEST(LayoutTest, SizeChangesAtRunTimeLayOutAgain) {
   EXPECT_EQ(manager->FindControl("B")->GetPos(), (Rect{60, 0, 100, 20}));
   manager->FindControl("A")->SetVisible(false);
   EXPECT_EQ(manager->FindControl("B")->GetPos(), (Rect{0, 0, 100, 20}));
+}
+
+
+// Numbered items of which a tile layout makes only the ones in view.
+class NumberTiles : public ITileSource {
+ public:
+  explicit NumberTiles(int count) : count(count) {}
+  int GetTileCount() const override { return count; }
+  CControlUI* CreateTile() override {
+    ++created;
+    return new CControlUI;
+  }
+  void BindTile(CControlUI* tile, int index) override {
+    ++bound;
+    tile->SetText(std::to_string(index));
+  }
+  int count;
+  int created = 0;
+  int bound = 0;
+};
+
+// The items the layout's tiles show, with the top of each.
+std::map<int, int> ShownTiles(const CTileLayoutUI& tiles) {
+  std::map<int, int> shown;
+  for (int i = 0; i < tiles.GetCount(); ++i) {
+    const CControlUI* tile = tiles.GetItemAt(i);
+    if (!tile->IsVisible()) continue;
+    EXPECT_EQ(std::to_string(tiles.GetTileIndex(tile)), tile->GetText());
+    shown[std::stoi(tile->GetText())] = tile->GetPos().top;
+  }
+  return shown;
+}
+
+TEST(LayoutTest, ATileSourceGetsTilesOnlyForTheRowsInView) {
+  // The tile page starts hidden behind another page of the tab.
+  auto manager = Lay(R"(<TabLayout name="TAB" selectedid="1"><TileLayout name="T" columns="3" itemsize="30,30"
+      childpadding="10" vscrollbar="true"/><Control name="OTHER"/></TabLayout>)",
+                     100, 100);
+  auto* tab = dynamic_cast<CTabLayoutUI*>(manager->FindControl("TAB"));
+  auto* tiles = dynamic_cast<CTileLayoutUI*>(manager->FindControl("T"));
+  ASSERT_NE(tiles, nullptr);
+  auto source = std::make_unique<NumberTiles>(20000 * 3);
+  NumberTiles& items = *source;
+  tiles->SetTileSource(std::move(source));
+  manager->UpdateLayout();
+  EXPECT_EQ(tiles->GetCount(), 0);
+  EXPECT_EQ(items.created, 0);
+
+  // Shown: 100 px show rows 0..2 of 40 px rows (30 px tiles, 10 px gap), and a spare row.
+  ASSERT_TRUE(tab->SelectItem(0));
+  manager->UpdateLayout();
+  EXPECT_EQ(tiles->GetContentHeight(), 20000 * 40 - 10);  // every item counts for the scrolling
+  EXPECT_TRUE(tiles->IsVScrollBarShown());
+  std::map<int, int> shown = ShownTiles(*tiles);
+  ASSERT_EQ(shown.size(), 12u);
+  EXPECT_EQ(shown.begin()->first, 0);
+  EXPECT_EQ(shown.rbegin()->first, 11);
+  EXPECT_EQ(shown[4], 40);
+  EXPECT_EQ(items.created, 12);
+
+  // Far down: the tiles show the rows there (a spare row each side), at their scrolled places.
+  tiles->SetScrollPos(400000);
+  manager->UpdateLayout();
+  shown = ShownTiles(*tiles);
+  EXPECT_EQ(shown.size(), 15u);
+  EXPECT_EQ(shown.begin()->first, 9999 * 3);
+  EXPECT_EQ(shown[10000 * 3], 0);
+  EXPECT_EQ(items.created, 15);
+
+  // One row further: only the new row's tiles are bound.
+  const int boundBefore = items.bound;
+  tiles->SetScrollPos(400040);
+  manager->UpdateLayout();
+  EXPECT_EQ(ShownTiles(*tiles)[10001 * 3], 0);
+  EXPECT_EQ(items.bound - boundBefore, 3);
+
+  // The items changed: the tiles in view are bound again; what the view does not need is hidden.
+  items.count = 4;
+  tiles->TilesChanged();
+  manager->UpdateLayout();
+  EXPECT_EQ(tiles->GetScrollPos(), 0);
+  EXPECT_EQ(ShownTiles(*tiles), (std::map<int, int>{{0, 0}, {1, 0}, {2, 0}, {3, 40}}));
+  EXPECT_EQ(items.created, 15);
 }
 
 }  // namespace

@@ -70,8 +70,12 @@ class PlazaFrameServerTest : public ::testing::Test {
   CContainerUI* Page(int index) const {
     return dynamic_cast<CContainerUI*>(m_frame.FindControl<CTabLayoutUI>("TAB_GAMEITEMS")->GetItemAt(index));
   }
+  // The names on the tiles of a page, shown as the player shows it: by its game-type option.
   std::vector<std::string> TileNames(int page) const {
     std::vector<std::string> names;
+    auto* option = dynamic_cast<COptionUI*>(m_frame.FindControl<CContainerUI>("VLAY_GAMETYPES")->GetItemAt(page));
+    if (option == nullptr || !option->Activate()) return names;
+    CContainerUI::LayOutPending();
     for (int i = 0; i < Page(page)->GetCount(); ++i) {
       names.push_back(dynamic_cast<CContainerUI*>(Page(page)->GetItemAt(i))->GetItemAt(1)->GetText());
     }
@@ -99,6 +103,7 @@ TEST_F(PlazaFrameServerTest, TheDemoCatalogueAndUserAfterSignIn) {
   EXPECT_EQ(TileNames(2), (std::vector<std::string>{"斗地主", "升级", "跑得快", "十三张", "视频斗地主"}));
   EXPECT_EQ(TileNames(3), (std::vector<std::string>{"连连看", "对对碰", "台球"}));
   // Every demo game has its own icon.
+  ASSERT_EQ(TileNames(0).size(), 12u);
   for (int i = 0; i < Page(0)->GetCount(); ++i) {
     const std::string icon =
         dynamic_cast<CContainerUI*>(Page(0)->GetItemAt(i))->GetItemAt(0)->GetImage(ImageSlot::Normal);

@@ -77,8 +77,10 @@ class PlazaFrameTest : public ::testing::Test {
   CTreeViewUI* Tree() const { return m_frame.FindControl<CTreeViewUI>("TREE_GAMEROOMS"); }
   int SelectedPage(std::string_view tab) const { return m_frame.FindControl<CTabLayoutUI>(tab)->GetCurSel(); }
   bool Visible(std::string_view name) const { return m_frame.FindControl<CControlUI>(name)->IsVisible(); }
-  // The game button of the tile of `kindId` on page 0.
+  // The game button of the tile of `kindId` on page 0 (tiles are made for the games in view
+  // when the page is laid out).
   CButtonUI* Tile(std::uint16_t kindId) const {
+    CContainerUI::LayOutPending();
     auto* all = dynamic_cast<CContainerUI*>(Pages()->GetItemAt(0));
     for (int i = 0; all != nullptr && i < all->GetCount(); ++i) {
       auto* tile = dynamic_cast<CContainerUI*>(all->GetItemAt(i));
@@ -196,6 +198,7 @@ TEST_F(PlazaFrameTest, EachKindGetsATileOnAllGamesAndOnItsTypesPage) {
                             {101, "ItemIcon\\item_101.png", "中国象棋"},
                             {102, "ItemIcon\\item_102.png", "围棋"},
                             {201, "ItemIcon\\item_201.png", "斗地主"}};
+  CContainerUI::LayOutPending();
   auto* all = dynamic_cast<CContainerUI*>(Pages()->GetItemAt(0));
   ASSERT_EQ(all->GetCount(), 4);
   for (int i = 0; i < 4; ++i) {
@@ -211,8 +214,11 @@ TEST_F(PlazaFrameTest, EachKindGetsATileOnAllGamesAndOnItsTypesPage) {
     EXPECT_EQ(tile->GetItemAt(1)->GetText(), tiles[i].name);
   }
   // Type pages: 棋类 holds 101 and 102, 牌类 holds 999 and 201.
-  EXPECT_EQ(dynamic_cast<CContainerUI*>(Pages()->GetItemAt(1))->GetCount(), 2);
-  EXPECT_EQ(dynamic_cast<CContainerUI*>(Pages()->GetItemAt(2))->GetCount(), 2);
+  for (int page : {1, 2}) {
+    const auto* kinds = m_frame.GetCatalogView().KindsOnPage(page);
+    ASSERT_NE(kinds, nullptr);
+    EXPECT_EQ(kinds->size(), 2u);
+  }
   // Every new kind's rooms were asked for once, and the kind remembers it.
   EXPECT_EQ(m_asked, (std::vector<std::uint16_t>{101, 102, 201, 999}));
   EXPECT_TRUE(m_catalogue.FindGameKind(101)->m_roomsRequested);

@@ -1,7 +1,6 @@
 #include "windows/plaza/PlazaCatalogView.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <vector>
 
 #include "catalog/GameListItem.h"
@@ -16,6 +15,7 @@
 #include "toolkit/SkinBuilder.h"
 #include "toolkit/TreeViewUI.h"
 #include "toolkit/Window.h"
+#include "windows/plaza/KindTiles.h"
 
 namespace zenvo::windows {
 
@@ -41,7 +41,6 @@ constexpr char kTypeOption[] =
 constexpr char kTilePage[] = "inset=\"0,10,0,10\" columns=\"3\" itemsize=\"140,140\" vscrollbar=\"true\"";
 constexpr std::uintptr_t kAllGamesTag = static_cast<std::uintptr_t>(-1);
 
-constexpr char kGameItemSkin[] = "GameItem.xml";
 constexpr char kRootItemSkin[] = "MatchRootItem.xml";
 constexpr char kRoomItemSkin[] = "MatchRoomItem.xml";
 
@@ -55,13 +54,6 @@ CGameListItem* ItemOfTag(std::uintptr_t tag) {
 
 std::uintptr_t TagOfItem(const CGameListItem* item) {
   return reinterpret_cast<std::uintptr_t>(item);
-}
-
-std::string IconImage(std::uint16_t kindId, bool exists, int state) {
-  const std::string file =
-      exists ? "ItemIcon\\item_" + std::to_string(kindId) + ".png" : "ItemIcon\\default.png";
-  const int left = state * 97;
-  return "file='" + file + "' source='" + std::to_string(left) + ",0," + std::to_string(left + 97) + ",126'";
 }
 
 template <class T>
@@ -88,6 +80,8 @@ std::uint32_t CatalogSeconds() {
                                     static_cast<std::int64_t>((platform::NowMs() - msAtStart) / 1000));
 }
 
+CPlazaCatalogView::~CPlazaCatalogView() = default;
+
 CPlazaCatalogView::CPlazaCatalogView() {
   m_requester = [](std::uint16_t kindId) {
     if (CPlatformProxy* proxy = CPlatformProxy::Instance()) proxy->GetMissionList().UpdateServerInfo(kindId);
@@ -96,6 +90,7 @@ CPlazaCatalogView::CPlazaCatalogView() {
 
 void CPlazaCatalogView::Bind(CWindowBase& window) {
   m_window = &window;
+  m_icons = std::make_unique<CKindIcons>(window.GetManager());
   m_types = window.Require<CVerticalLayoutUI>("VLAY_GAMETYPES");
   m_pages = window.Require<CTabLayoutUI>("TAB_GAMEITEMS");
   m_allGames = window.Require<CTileLayoutUI>("TILELAY_GAMEITEMS");
@@ -171,6 +166,7 @@ void CPlazaCatalogView::InsertType(CGameTypeItem* type) {
     // The skin's tile layout is the all-games page.
     m_allGames->ApplyAttributeList(kTilePage);
     m_allGames->SetTag(kAllGamesTag);
+    m_allGames->SetTileSource(std::make_unique<CKindTiles>(m_window->GetManager(), *m_icons));
     if (m_pages->GetItemIndex(m_allGames) != 0) {
       m_pages->AddAt(NewTilePage(kAllGamesTag), 0);
     }
@@ -205,6 +201,7 @@ CTileLayoutUI* CPlazaCatalogView::NewTilePage(std::uintptr_t tag) {
   auto* page = new CTileLayoutUI;
   page->ApplyAttributeList(kTilePage);
   page->SetTag(tag);
+  page->SetTileSource(std::make_unique<CKindTiles>(m_window->GetManager(), *m_icons));
   return page;
 }
 
@@ -216,6 +213,12 @@ CTileLayoutUI* CPlazaCatalogView::PageOfType(std::uint16_t typeId) const {
   return nullptr;
 }
 
+const std::vector<CGameKindItem*>* CPlazaCatalogView::KindsOnPage(int index) const {
+  auto* page = m_pages != nullptr ? dynamic_cast<CTileLayoutUI*>(m_pages->GetItemAt(index)) : nullptr;
+  auto* tiles = page != nullptr ? dynamic_cast<CKindTiles*>(page->GetTileSource()) : nullptr;
+  return tiles != nullptr ? &tiles->Kinds() : nullptr;
+}
+
 void CPlazaCatalogView::InsertKind(CGameKindItem* kind) {
   if (m_pages->GetCount() > 0) {
     if (auto* all = dynamic_cast<CTileLayoutUI*>(m_pages->GetItemAt(0))) AddTile(all, kind);
@@ -225,32 +228,10 @@ void CPlazaCatalogView::InsertKind(CGameKindItem* kind) {
 }
 
 void CPlazaCatalogView::AddTile(CTileLayoutUI* page, CGameKindItem* kind) {
-  auto* tile = dynamic_cast<CContainerUI*>(CItemSkinCache::Build(kGameItemSkin, &m_window->GetManager()));
-  if (tile == nullptr || tile->GetCount() < 2) {
-    delete tile;
-    return;
-  }
-  const std::uint16_t sortId = kind->GetSortID();
-  if (sortId < page->GetCount()) {
-    page->AddAt(tile, sortId);
-  } else {
-    page->Add(tile);
-  }
-  const std::uint16_t kindId = kind->GetRecord().kindId;
-  const std::string name = Utf8(PackedText<sizeof kind->GetRecord().name>(kind->GetRecord().name));
-  CControlUI* button = tile->GetItemAt(0);
-  button->SetName("BTN_GAMEITEM");
-  button->SetTag(TagOfItem(kind));
-  std::error_code error;
-  const bool hasIcon =
-      std::filesystem::is_regular_file(std::filesystem::path(m_window->GetManager().GetSkinFolder()) /
-                                           "ItemIcon" / ("item_" + std::to_string(kindId) + ".png"),
-                                       error);
-  button->SetImage(ImageSlot::Normal, IconImage(kindId, hasIcon, 0));
-  button->SetImage(ImageSlot::Hot, IconImage(kindId, hasIcon, 1));
-  button->SetImage(ImageSlot::Pushed, IconImage(kindId, hasIcon, 2));
-  button->SetToolTip(name);
-  tile->GetItemAt(1)->SetText(name);
+  auto* tiles = dynamic_cast<CKindTiles*>(page->GetTileSource());
+  if (tiles == nullptr) return;
+  tiles->Insert(kind);
+  page->TilesChanged();
 }
 
 void CPlazaCatalogView::AskKindRooms(CGameKindItem* kind) {

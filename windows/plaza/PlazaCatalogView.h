@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace zenvo {
 class CGameKindItem;
@@ -32,6 +34,8 @@ class CWindowBase;
 
 namespace zenvo::windows {
 
+class CKindIcons;
+
 inline constexpr char kGameTypesGroup[] = "GAME_TYPES";
 // A game's rooms are asked for again only when the last request is this old.
 inline constexpr std::uint32_t kKindRoomsRetrySeconds = 30;
@@ -48,6 +52,7 @@ class CPlazaCatalogView {
   using KindRoomsRequester = std::function<void(std::uint16_t kindId)>;
 
   CPlazaCatalogView();
+  ~CPlazaCatalogView();
 
   void Bind(toolkit::CWindowBase& window);
   // Empty type list, the all-games page, the tiles shown.
@@ -69,6 +74,8 @@ class CPlazaCatalogView {
   // Back from the room tree to the tiles.
   void BackToTiles();
 
+  // The games of tile page `index` (0: all games) in the order shown, or null for no such page.
+  const std::vector<CGameKindItem*>* KindsOnPage(int index) const;
   // The kind node at the top of the room tree, or null.
   toolkit::CTreeNodeUI* KindNode() const;
   // The room's node under the kind node, or null.
@@ -94,6 +101,7 @@ class CPlazaCatalogView {
   toolkit::CTreeViewUI* m_rooms = nullptr;
   toolkit::CButtonUI* m_back = nullptr;
   KindRoomsRequester m_requester;
+  std::unique_ptr<CKindIcons> m_icons;
   // The room nodes under the kind node, by room, and the shown rooms that changed since the
   // last online counts: a new room or a count update touches only its own node.
   std::unordered_map<const CGameServerItem*, toolkit::CTreeNodeUI*> m_roomNodes;
