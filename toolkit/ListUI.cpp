@@ -26,6 +26,9 @@ class CListBodyUI : public CVerticalLayoutUI {
 
  protected:
   int LayoutChildren(const Rect& client) override {
+    // The rows inside the view are told so (when the list wants to know).
+    const Rect view = ClientRect();
+    const bool tell = m_owner->m_rowShown && IsVisible() && view.Height() > 0;
     int y = client.top;
     bool first = true;
     for (auto& item : m_items) {
@@ -35,6 +38,7 @@ class CListBodyUI : public CVerticalLayoutUI {
       const Rect rc{client.left, y, client.right, y + RowHeight(item.get())};
       // Rows keep their place when others are added below them: only moved rows lay out again.
       if (item->GetPos() != rc) item->SetPos(rc);
+      if (tell && rc.bottom > view.top && rc.top < view.bottom) m_owner->m_rowShown(item.get());
       y = rc.bottom;
     }
     return y - client.top;
@@ -256,6 +260,11 @@ CListUI::CListUI() {
 CListUI::~CListUI() {
   // Rows go first, while the list they point at is still whole.
   m_body->RemoveAll();
+}
+
+void CListUI::SetRowShownHandler(RowShownHandler handler) {
+  m_rowShown = std::move(handler);
+  m_body->NeedLayout();
 }
 
 CContainerUI* CListUI::GetList() const {

@@ -5,6 +5,7 @@
 // per header column, asked from the list's IListCallbackUI when painting).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -203,6 +204,12 @@ class CListUI : public CVerticalLayoutUI {
 
   void SetAttribute(std::string_view name, std::string_view value) override;
 
+  // --- Rows made when first seen ------------------------------------------------------------
+  // Called for every row the list lays out inside its view, each time it does: a window with
+  // many rows can give a row its controls only when the row first comes into view.
+  using RowShownHandler = std::function<void(CControlUI* row)>;
+  void SetRowShownHandler(RowShownHandler handler);
+
   // --- Used by the list elements --------------------------------------------------------------
   // A row was clicked: selects it; the caller then sends "itemclick".
   virtual void OnItemClick(CControlUI* element);
@@ -217,9 +224,11 @@ class CListUI : public CVerticalLayoutUI {
   CListBodyUI* Body() const { return m_body; }
 
  private:
+  friend class CListBodyUI;
   CListHeaderUI* m_header = nullptr;
   CListBodyUI* m_body = nullptr;
   IListCallbackUI* m_callback = nullptr;
+  RowShownHandler m_rowShown;
   ListInfo m_info;
   bool m_headerHidden = false;
   int m_curSel = -1;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include "tests/toolkit/ListTestSupport.h"
 #include "toolkit/Button.h"
@@ -13,6 +14,12 @@ namespace {
 
 using test::ClickControl;
 using test::SkinWindow;
+
+std::set<int> RowsFrom(int first, int count) {
+  std::set<int> rows;
+  for (int i = first; i < first + count; ++i) rows.insert(i);
+  return rows;
+}
 
 constexpr const char* kUserItem = R"(<?xml version="1.0" encoding="utf-8"?>
 <ListContainerElement width="250" height="30" inset="5,0,0,0">
@@ -153,6 +160,27 @@ TEST_F(ListTest, SelectingARowBelowTheViewScrollsItIn) {
   EXPECT_GE(row.top, view.top);
   EXPECT_LE(row.bottom, view.bottom);
   EXPECT_GT(list->GetList()->GetScrollPos(), 0);
+}
+
+TEST_F(ListTest, OnlyTheRowsInViewAreToldTheyAreShown) {
+  auto window =
+      Open(R"(<Window size="200,100"><List name="L" vscrollbar="true" itemheight="20" /></Window>)");
+  auto* list = window->FindControl<CListUI>("L");
+  ASSERT_NE(list, nullptr);
+  std::set<int> shown;
+  list->SetRowShownHandler([&](CControlUI* row) { shown.insert(list->GetItemIndex(row)); });
+  for (int i = 0; i < 1000; ++i) list->Add(new CListLabelElementUI);
+  window->GetManager().UpdateLayout();
+  const int view = list->GetList()->GetPos().Height();
+  ASSERT_GT(view, 0);
+  const int rowsInView = (view + 19) / 20;
+  EXPECT_EQ(shown, RowsFrom(0, rowsInView));
+
+  // Scrolled to row 500: the rows there, and no others.
+  shown.clear();
+  list->GetList()->SetScrollPos(500 * 20);
+  window->GetManager().UpdateLayout();
+  EXPECT_EQ(shown, RowsFrom(500, rowsInView));
 }
 
 // The room user list: texts come from the window through the list's callback.

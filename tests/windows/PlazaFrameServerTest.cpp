@@ -141,6 +141,7 @@ TEST_F(PlazaFrameServerTest, TheRoomTreeOfLandlordAndTheHallsPicture) {
   EXPECT_GT(std::filesystem::file_size(picture), 10'000u);
 
   ASSERT_TRUE(landlord->Activate());
+  CContainerUI::LayOutPending();  // room rows get their controls when laid out in view
   CTreeNodeUI* kindNode = m_frame.GetCatalogView().KindNode();
   ASSERT_NE(kindNode, nullptr);
   std::vector<std::string> rows;

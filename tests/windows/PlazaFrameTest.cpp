@@ -90,8 +90,10 @@ class PlazaFrameTest : public ::testing::Test {
     }
     return nullptr;
   }
-  // "name: start crowd" of every room node under the kind node.
+  // "name: start crowd" of every room node under the kind node (room rows get their controls
+  // when they are laid out in view).
   std::vector<std::string> RoomRows() {
+    CContainerUI::LayOutPending();
     std::vector<std::string> rows;
     CTreeNodeUI* kindNode = m_frame.GetCatalogView().KindNode();
     for (int i = 0; kindNode != nullptr && i < kindNode->GetCountChild(); ++i) {
@@ -328,6 +330,7 @@ TEST_F(PlazaFrameTest, OnlineCountsRedrawOnlyTheRoomsTheyName) {
   FeedRoom({3, 201, 3, u"高级场", 1, 10, 100, 5000});
   FeedRoom({4, 101, 1, u"象棋", 1, 10, 100, 100});
   ASSERT_TRUE(Tile(201)->Activate());
+  CContainerUI::LayOutPending();  // the rows are shown
   m_catalogue.FindGameServer(1)->GetRecord().onlineCount = 90;  // behind the catalogue's back
   struct Step {
     std::uint16_t serverId;

@@ -489,6 +489,7 @@ TEST_F(PlazaRoomViewTest, ADoubleClickOnARoomOfTheTreeEntersIt) {
   CServerListData& catalogue = m_stage.proxy->GetServerListData();
   catalogue.FindGameServer(kCardServerId)->GetRecord().serverType = 2;
   m_frame.GetCatalogView().OpenKind(catalogue.FindGameKind(kCardKindId));
+  CContainerUI::LayOutPending();
   CTreeNodeUI* node = m_frame.GetCatalogView().RoomNode(catalogue.FindGameServer(kCardServerId));
   ASSERT_NE(node, nullptr);
   EXPECT_FALSE(dynamic_cast<CContainerUI*>(node->GetItemAt(0))->FindSubControl("bt_enterroom")->IsVisible());

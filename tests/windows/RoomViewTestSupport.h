@@ -129,6 +129,7 @@ class RoomViewTest : public ::testing::Test {
   toolkit::CButtonUI* EnterButton(std::uint16_t kindId, std::uint16_t serverId) {
     CServerListData& catalogue = m_stage.proxy->GetServerListData();
     m_frame.GetCatalogView().OpenKind(catalogue.FindGameKind(kindId));
+    toolkit::CContainerUI::LayOutPending();  // room rows get their controls when laid out in view
     toolkit::CTreeNodeUI* node = m_frame.GetCatalogView().RoomNode(catalogue.FindGameServer(serverId));
     if (node == nullptr) return nullptr;
     auto* element = dynamic_cast<toolkit::CContainerUI*>(node->GetItemAt(0));

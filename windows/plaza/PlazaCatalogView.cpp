@@ -98,6 +98,8 @@ void CPlazaCatalogView::Bind(CWindowBase& window) {
   m_rooms = window.Require<CTreeViewUI>("TREE_GAMEROOMS");
   m_back = window.Require<CButtonUI>("BTN_BACK");
   window.Require<CVerticalLayoutUI>("VLAY_GAMEROOMS");
+  // A game may have thousands of rooms: a room row gets its controls when it first comes into view.
+  if (m_rooms != nullptr) m_rooms->SetRowShownHandler([this](CControlUI* row) { OnRoomRowShown(row); });
 }
 
 void CPlazaCatalogView::Reset() {
@@ -321,12 +323,9 @@ void CPlazaCatalogView::AddOrUpdateRoom(CGameServerItem* room) {
   if (kindNode == nullptr) return;
   CTreeNodeUI* node = RoomNode(room);
   if (node == nullptr) {
-    auto* element = dynamic_cast<CContainerUI*>(CItemSkinCache::Build(kRoomItemSkin, &m_window->GetManager()));
-    if (element == nullptr) return;
     node = new CTreeNodeUI;
     node->SetFixedHeight(kRoomNodeHeight);
     node->SetTag(TagOfItem(room));
-    node->Add(element);
     // After the last room whose sort key is not larger; first when there is none. Looked for
     // from the end: rooms mostly come in sort order, and then the place is found at once.
     int position = kindNode->GetCountChild();
@@ -341,6 +340,17 @@ void CPlazaCatalogView::AddOrUpdateRoom(CGameServerItem* room) {
     m_roomNodes[room] = node;
   }
   FillRoom(dynamic_cast<CContainerUI*>(node->GetItemAt(0)), room);
+}
+
+void CPlazaCatalogView::OnRoomRowShown(CControlUI* row) {
+  auto* node = dynamic_cast<CTreeNodeUI*>(row);
+  if (node == nullptr || node->GetParentNode() == nullptr || node->GetCount() > 0) return;
+  auto* room = static_cast<CGameServerItem*>(ItemOfTag(node->GetTag()));
+  if (RoomNode(room) != node) return;
+  auto* element = dynamic_cast<CContainerUI*>(CItemSkinCache::Build(kRoomItemSkin, &m_window->GetManager()));
+  if (element == nullptr) return;
+  node->Add(element);
+  FillRoom(element, room);
 }
 
 void CPlazaCatalogView::FillRoom(CContainerUI* element, CGameServerItem* room) {

@@ -23,6 +23,7 @@ class CGameTypeItem;
 namespace zenvo::toolkit {
 class CButtonUI;
 class CContainerUI;
+class CControlUI;
 class COptionUI;
 class CTabLayoutUI;
 class CTileLayoutUI;
@@ -86,6 +87,8 @@ class CPlazaCatalogView {
   void InsertKind(CGameKindItem* kind);
   void AddTile(toolkit::CTileLayoutUI* page, CGameKindItem* kind);
   void AddOrUpdateRoom(CGameServerItem* room);
+  // A room row came into view: it gets its controls the first time.
+  void OnRoomRowShown(toolkit::CControlUI* row);
   void FillRoom(toolkit::CContainerUI* element, CGameServerItem* room);
   void AskKindRooms(CGameKindItem* kind);
   // Empties the room tree.
