@@ -71,7 +71,13 @@ void CControlUI::SetToolTip(std::string text) {
 void CControlUI::UpdateWidgetVisibility() {
   // A widget without a parent would become a window of its own when shown.
   if (!m_widget->parentWidget()) return;
-  m_widget->setVisible(IsVisible());
+  m_widget->setVisible(IsVisible() && !m_outOfView);
+}
+
+void CControlUI::SetOutOfView(bool outOfView) {
+  if (m_outOfView == outOfView) return;
+  m_outOfView = outOfView;
+  UpdateWidgetVisibility();
 }
 
 void CControlUI::SetVisible(bool visible) {

@@ -76,6 +76,10 @@ class CControlUI {
   virtual void SetVisible(bool visible);
   // Set by layouts that show one child of several.
   void SetInternVisible(bool visible);
+  // Set by lists for rows scrolled out of their view: the control stays visible and keeps its
+  // place, only its widget is not shown (many hidden widgets cost the window nothing).
+  void SetOutOfView(bool outOfView);
+  bool IsOutOfView() const { return m_outOfView; }
   bool IsEnabled() const { return m_enabled; }
   virtual void SetEnabled(bool enabled);
   bool IsMouseEnabled() const { return m_mouseEnabled; }
@@ -264,6 +268,7 @@ class CControlUI {
   std::uintptr_t m_tag = 0;
   bool m_visible = true;
   bool m_internVisible = true;
+  bool m_outOfView = false;
   bool m_enabled = true;
   bool m_mouseEnabled = true;
   bool m_menu = false;

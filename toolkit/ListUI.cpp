@@ -26,7 +26,8 @@ class CListBodyUI : public CVerticalLayoutUI {
 
  protected:
   int LayoutChildren(const Rect& client) override {
-    // The rows inside the view are told so (when the list wants to know).
+    // The rows inside the view are told so (when the list wants to know); the others keep
+    // their widgets hidden meanwhile.
     const Rect view = ClientRect();
     const bool tell = m_owner->m_rowShown && IsVisible() && view.Height() > 0;
     int y = client.top;
@@ -38,7 +39,11 @@ class CListBodyUI : public CVerticalLayoutUI {
       const Rect rc{client.left, y, client.right, y + RowHeight(item.get())};
       // Rows keep their place when others are added below them: only moved rows lay out again.
       if (item->GetPos() != rc) item->SetPos(rc);
-      if (tell && rc.bottom > view.top && rc.top < view.bottom) m_owner->m_rowShown(item.get());
+      if (tell) {
+        const bool inView = rc.bottom > view.top && rc.top < view.bottom;
+        item->SetOutOfView(!inView);
+        if (inView) m_owner->m_rowShown(item.get());
+      }
       y = rc.bottom;
     }
     return y - client.top;
@@ -264,6 +269,9 @@ CListUI::~CListUI() {
 
 void CListUI::SetRowShownHandler(RowShownHandler handler) {
   m_rowShown = std::move(handler);
+  if (!m_rowShown) {
+    for (int i = 0; i < m_body->GetCount(); ++i) m_body->GetItemAt(i)->SetOutOfView(false);
+  }
   m_body->NeedLayout();
 }
 
@@ -284,7 +292,12 @@ bool CListUI::AddAt(CControlUI* control, int index) {
     UpdateHeaderVisibility();
     return true;
   }
-  if (!m_body->AddAt(control, index)) return false;
+  // A new row of a list that makes rows when seen is shown once laid out in view.
+  if (m_rowShown && control != nullptr && control->GetParent() == nullptr) control->SetOutOfView(true);
+  if (!m_body->AddAt(control, index)) {
+    if (control != nullptr && control->GetParent() == nullptr) control->SetOutOfView(false);
+    return false;
+  }
   if (auto* item = dynamic_cast<IListItemUI*>(control)) {
     item->m_owner = this;
     item->m_selected = false;

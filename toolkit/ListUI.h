@@ -206,7 +206,8 @@ class CListUI : public CVerticalLayoutUI {
 
   // --- Rows made when first seen ------------------------------------------------------------
   // Called for every row the list lays out inside its view, each time it does: a window with
-  // many rows can give a row its controls only when the row first comes into view.
+  // many rows can give a row its controls only when the row first comes into view. Meanwhile
+  // the rows outside the view keep their widgets hidden.
   using RowShownHandler = std::function<void(CControlUI* row)>;
   void SetRowShownHandler(RowShownHandler handler);
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include <map>
 #include <set>
 
@@ -181,6 +183,13 @@ TEST_F(ListTest, OnlyTheRowsInViewAreToldTheyAreShown) {
   list->GetList()->SetScrollPos(500 * 20);
   window->GetManager().UpdateLayout();
   EXPECT_EQ(shown, RowsFrom(500, rowsInView));
+  // Rows out of view stay rows (visible, in place) but keep their widgets hidden.
+  for (const int row : {0, 499, 500, 500 + rowsInView}) {
+    SCOPED_TRACE(row);
+    EXPECT_TRUE(list->GetItemAt(row)->IsVisible());
+    EXPECT_EQ(list->GetItemAt(row)->GetWidget()->isVisible(), shown.count(row) == 1);
+  }
+  EXPECT_EQ(list->GetItemAt(600)->GetPos().top, list->GetItemAt(500)->GetPos().top + 100 * 20);
 }
 
 // The room user list: texts come from the window through the list's callback.
