@@ -120,7 +120,7 @@ double CpuSeconds() {
 }
 
 struct Figures {
-  double decodeInsertMs = 0;   // records into the catalogue, no listener
+  double decodeInsertMs = 0;   // records decoded into the catalogue, no listener (median of 3)
   double frameMs = 0;          // records into the catalogue with the hall frame listening, laid out
   double showMs = 0;           // the frame shown and painted
   double openKindMs = 0;       // the room tree of kind 1, laid out
@@ -135,10 +135,17 @@ Figures Measure(const Size& size, int idleSeconds) {
   const Payloads payloads = Encode(size);
   Figures f;
   {
-    CServerListData catalogue;
-    const auto start = Clock::now();
-    Feed(catalogue, payloads);
-    f.decodeInsertMs = MsSince(start);
+    // The median of three fresh catalogues: the first also grows the heap, which the runs with
+    // the frame below find grown.
+    std::vector<double> runs;
+    for (int run = 0; run < 3; ++run) {
+      CServerListData catalogue;
+      const auto start = Clock::now();
+      Feed(catalogue, payloads);
+      runs.push_back(MsSince(start));
+    }
+    std::sort(runs.begin(), runs.end());
+    f.decodeInsertMs = runs[1];
   }
 
   CServerListData catalogue;

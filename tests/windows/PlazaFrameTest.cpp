@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageLoop.h"
 #include "platform/MessageWindow.h"
+#include "platform/TextCodec.h"
 #include "shell/GlobalUserInfo.h"
 #include "shell/KQRegKey.h"
 #include "shell/PlatformConfig.h"
@@ -224,6 +225,40 @@ TEST_F(PlazaFrameTest, EachKindGetsATileOnAllGamesAndOnItsTypesPage) {
   // Every new kind's rooms were asked for once, and the kind remembers it.
   EXPECT_EQ(m_asked, (std::vector<std::uint16_t>{101, 102, 201, 999}));
   EXPECT_TRUE(m_catalogue.FindGameKind(101)->m_roomsRequested);
+}
+
+TEST_F(PlazaFrameTest, ACatalogueLongerThanThePageShowsTheGamesScrolledToAndOpensThem) {
+  FeedSmallCatalogue();
+  for (std::uint16_t k = 0; k < 300; ++k) {
+    const GameKindRecord kind = KindRecord(1000 + k, 2, 1000, u"游戏" + platform::Utf8ToUtf16(std::to_string(k)));
+    ASSERT_TRUE(m_catalogue.InsertGameKind(&kind));
+  }
+  CContainerUI::LayOutPending();
+  auto* all = dynamic_cast<CTileLayoutUI*>(Pages()->GetItemAt(0));
+  const auto* kinds = m_frame.GetCatalogView().KindsOnPage(0);
+  ASSERT_TRUE(all != nullptr && kinds != nullptr);
+  ASSERT_EQ(kinds->size(), 303u);
+  EXPECT_LT(all->GetCount(), 60);  // tiles only for the rows in view
+
+  // Wheeled far down: each tile in view shows the game at its place.
+  all->SetScrollPos(all->GetScrollRange() / 2);
+  CContainerUI::LayOutPending();
+  CButtonUI* middle = nullptr;
+  const int wanted = 150;
+  for (int i = 0; i < all->GetCount(); ++i) {
+    auto* tile = dynamic_cast<CContainerUI*>(all->GetItemAt(i));
+    const int index = all->GetTileIndex(tile);
+    if (index < 0) continue;
+    const CGameKindItem* kind = (*kinds)[static_cast<std::size_t>(index)];
+    auto* button = dynamic_cast<CButtonUI*>(tile->GetItemAt(0));
+    EXPECT_EQ(button->GetTag(), reinterpret_cast<std::uintptr_t>(kind)) << index;
+    EXPECT_EQ(tile->GetItemAt(1)->GetText(), "游戏" + std::to_string(kind->GetRecord().kindId - 1000)) << index;
+    if (index == wanted) middle = button;
+  }
+  ASSERT_NE(middle, nullptr);
+  ASSERT_TRUE(middle->Activate());
+  ASSERT_NE(m_frame.GetCatalogView().KindNode(), nullptr);
+  EXPECT_EQ(m_frame.GetCatalogView().KindNode()->GetTag(), (*kinds)[wanted]->GetRecord().kindId);
 }
 
 TEST_F(PlazaFrameTest, OpeningAKindShowsItsRoomsInSortOrderWithCrowdWordsAndSittingScores) {
