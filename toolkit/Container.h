@@ -170,6 +170,7 @@ class CTileLayoutUI : public CContainerUI {
   };
   Grid GridFor(const Rect& client) const;
   int LayoutSourceTiles(const Rect& client);
+  void PutTilesInItemOrder();
 
   Size m_itemSize;
   int m_columns = 0;

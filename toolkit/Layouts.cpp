@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <limits>
+#include <memory>
+#include <numeric>
 #include <vector>
 
 #include "toolkit/Container.h"
@@ -193,12 +196,23 @@ int CTileLayoutUI::LayoutSourceTiles(const Rect& client) {
   }
   const int pool = GetCount();
   shown = std::min(shown, pool);
-  // Item i lives in tile i modulo the pool: a tile keeps its item while it stays in view.
-  std::vector<bool> used(static_cast<std::size_t>(pool), false);
-  for (int index = firstItem; index < firstItem + shown; ++index) {
-    const int slot = index % pool;
+  // A tile that already shows an item in view keeps it; the other items take the free tiles.
+  const int lastItem = firstItem + shown;
+  std::vector<int> slotOf(static_cast<std::size_t>(shown), -1);
+  std::vector<int> freeSlots;
+  for (int slot = 0; slot < pool; ++slot) {
+    const int index = m_boundIndex[slot];
+    if (index >= firstItem && index < lastItem && slotOf[index - firstItem] < 0) {
+      slotOf[index - firstItem] = slot;
+    } else {
+      freeSlots.push_back(slot);
+    }
+  }
+  std::size_t nextFree = 0;
+  for (int index = firstItem; index < lastItem; ++index) {
+    int& slot = slotOf[index - firstItem];
+    if (slot < 0) slot = freeSlots[nextFree++];
     CControlUI* tile = m_items[slot].get();
-    used[slot] = true;
     if (m_boundIndex[slot] != index) {
       m_source->BindTile(tile, index);
       m_boundIndex[slot] = index;
@@ -210,12 +224,37 @@ int CTileLayoutUI::LayoutSourceTiles(const Rect& client) {
     const int top = client.top + (index / grid.columns) * rowStep;
     tile->SetPos(Rect{left, top, left + tileWidth, top + ClampHeight(tile, height)});
   }
-  for (int slot = 0; slot < pool; ++slot) {
-    if (used[slot]) continue;
+  for (; nextFree < freeSlots.size(); ++nextFree) {
+    const int slot = freeSlots[nextFree];
     m_boundIndex[slot] = -1;
     if (m_items[slot]->IsVisible()) m_items[slot]->SetVisible(false);
   }
+  PutTilesInItemOrder();
   return rows > 0 ? rows * rowStep - gap : 0;
+}
+
+void CTileLayoutUI::PutTilesInItemOrder() {
+  // The children follow the items they show, unused ones last: Tab goes through the tiles in
+  // the order they are seen.
+  const auto key = [this](std::size_t slot) {
+    return m_boundIndex[slot] < 0 ? std::numeric_limits<int>::max() : m_boundIndex[slot];
+  };
+  std::vector<std::size_t> order(m_items.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  if (std::is_sorted(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); })) {
+    return;
+  }
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+  std::vector<std::unique_ptr<CControlUI>> items;
+  std::vector<int> bound;
+  items.reserve(order.size());
+  bound.reserve(order.size());
+  for (const std::size_t slot : order) {
+    items.push_back(std::move(m_items[slot]));
+    bound.push_back(m_boundIndex[slot]);
+  }
+  m_items = std::move(items);
+  m_boundIndex = std::move(bound);
 }
 
 int CTileLayoutUI::LayoutChildren(const Rect& client) {

@@ -2,6 +2,7 @@
 // inset, child padding, floating controls, tiles, tabs and scrolling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <vector>
@@ -234,6 +235,10 @@ TEST(LayoutTest, ATileSourceGetsTilesOnlyForTheRowsInView) {
   manager->UpdateLayout();
   EXPECT_EQ(ShownTiles(*tiles)[10001 * 3], 0);
   EXPECT_EQ(items.bound - boundBefore, 3);
+  // The tiles stay in the order of their items, so Tab goes through them as they are seen.
+  std::vector<int> order;
+  for (int i = 0; i < tiles->GetCount(); ++i) order.push_back(tiles->GetTileIndex(tiles->GetItemAt(i)));
+  EXPECT_TRUE(std::is_sorted(order.begin(), order.end())) << order.front() << " .. " << order.back();
 
   // The items changed: the tiles in view are bound again; what the view does not need is hidden.
   items.count = 4;
