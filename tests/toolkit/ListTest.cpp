@@ -190,6 +190,11 @@ TEST_F(ListTest, OnlyTheRowsInViewAreToldTheyAreShown) {
     EXPECT_EQ(list->GetItemAt(row)->GetWidget()->isVisible(), shown.count(row) == 1);
   }
   EXPECT_EQ(list->GetItemAt(600)->GetPos().top, list->GetItemAt(500)->GetPos().top + 100 * 20);
+  // Selecting a row out of view (the Down key does) brings it in, shown and focused.
+  ASSERT_TRUE(list->SelectItem(600, true));
+  EXPECT_EQ(shown.count(600), 1u);
+  EXPECT_TRUE(list->GetItemAt(600)->GetWidget()->isVisible());
+  EXPECT_TRUE(list->GetItemAt(600)->IsFocused());
 }
 
 // The room user list: texts come from the window through the list's callback.
