@@ -58,6 +58,7 @@ CControlUI* CContainerUI::Detach(CControlUI* control) {
   m_items.erase(m_items.begin() + index);
   item->GetWidget()->hide();
   item->GetWidget()->setParent(nullptr);
+  item->SetOutOfView(false);  // out of view of this container only
   // The control leaves the window: it must not reach for its manager any more.
   item->SetManager(nullptr, nullptr);
   NeedLayout();
