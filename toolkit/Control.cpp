@@ -495,6 +495,17 @@ void CControlUI::PaintKeyboardFocus(QPainter& painter) {
   }
 }
 
+std::optional<std::string> CControlUI::ResolvePicturePath(const std::string& file) const {
+  if (!m_manager) return std::nullopt;
+  // A name an image text cannot quote is resolved each time.
+  if (file.find('\'') != std::string::npos) return m_manager->ResolvePath(file);
+  if (!m_imageTexts) m_imageTexts = std::make_unique<detail::ImageTextCache>();
+  const detail::ResolvedImage* image =
+      m_imageTexts->Resolve(m_manager->GetSkinFolder(), CManagerUI::GetResourceRoot(), "file='" + file + "'");
+  if (!image) return std::nullopt;
+  return image->path;
+}
+
 bool CControlUI::DrawImage(QPainter& painter, const std::string& imageText) {
   if (imageText.empty() || !m_manager) return false;
   if (!m_imageTexts) m_imageTexts = std::make_unique<detail::ImageTextCache>();

@@ -189,6 +189,9 @@ class CControlUI {
   // Joins a window: containers pass it on to their children.
   virtual void SetManager(CManagerUI* manager, CContainerUI* parent);
   QWidget* GetWidget() const;
+  // The full path of a picture file of the skin (an inline picture of an HTML text), resolved
+  // once per file like the control's image texts; nullopt when it is refused.
+  std::optional<std::string> ResolvePicturePath(const std::string& file) const;
   // Paints the control into its widget (local coordinates 0,0 .. width,height).
   virtual void DoPaint(QPainter& painter);
   // True for kinds that take mouse presses themselves; presses on other kinds go to the parent
@@ -257,7 +260,7 @@ class CControlUI {
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
   detail::ControlWidget* m_widget = nullptr;
   // The image texts this control has drawn, parsed and resolved.
-  std::unique_ptr<detail::ImageTextCache> m_imageTexts;
+  mutable std::unique_ptr<detail::ImageTextCache> m_imageTexts;
   CManagerUI* m_manager = nullptr;
   CContainerUI* m_parent = nullptr;
 

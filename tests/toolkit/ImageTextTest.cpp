@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "tests/support/TestEnvironment.h"
+#include "toolkit/Manager.h"
 #include "toolkit/Window.h"
 #include "toolkit/detail/ImageText.h"
 
@@ -115,6 +116,28 @@ TEST(ImageTextTest, CachedResolutionMatchesResolvingEveryTime) {
     }
   }
   EXPECT_EQ(cache.Resolve(skin, root, "file='bg.png' source='x'"), nullptr);  // malformed
+
+  // The inline pictures of a control's HTML text go through the control's cache alike.
+  const std::string rootBefore = CManagerUI::GetResourceRoot();
+  CManagerUI::SetResourceRoot(root);
+  {
+    CManagerUI manager;
+    manager.SetSkinFolder(skin);
+    CControlUI control;
+    control.SetManager(&manager, nullptr);
+    for (int round = 0; round < 2; ++round) {
+      for (const char* relative : relatives) {
+        EXPECT_EQ(control.ResolvePicturePath(relative), detail::ResolveResourcePath(skin, root, relative)) << relative;
+      }
+    }
+    // Names an image text cannot quote are resolved each time, with the same checks.
+    for (const char* quoted : {"it's.png", "..\\..\\cached-outside\\it's.png"}) {
+      EXPECT_EQ(control.ResolvePicturePath(quoted), detail::ResolveResourcePath(skin, root, quoted)) << quoted;
+    }
+    EXPECT_EQ(control.ResolvePicturePath("..\\..\\cached-outside\\it's.png"), std::nullopt);
+    control.SetManager(nullptr, nullptr);
+  }
+  CManagerUI::SetResourceRoot(rootBefore);
 
   // A path that names nothing yet, painted once, then made a link that leads out.
   const std::string late = "file='late/x.png'";

@@ -19,8 +19,8 @@ TextLook ControlTextLook(const CControlUI& control, const QColor& color) {
     look.fontById = [manager, base = look.font](int id) {
       return manager->HasFont(id) ? MakeFont(manager->GetFont(id)) : base;
     };
-    look.picture = [manager](const std::string& file) {
-      const std::optional<std::string> path = manager->ResolvePath(file);
+    look.picture = [owner = &control](const std::string& file) {
+      const std::optional<std::string> path = owner->ResolvePicturePath(file);
       const QPixmap* picture = path ? LoadPicture(*path) : nullptr;
       return picture ? *picture : QPixmap();
     };
