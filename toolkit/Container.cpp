@@ -161,6 +161,21 @@ bool CContainerUI::OnWheel(int delta) {
   return true;
 }
 
+void CContainerUI::ScrollIntoView(const CControlUI* control) {
+  if (control == nullptr) return;
+  LayOutPendingWhenIdle();
+  for (CContainerUI* up = control->GetParent(); up != nullptr; up = up->GetParent()) {
+    if (!up->m_scrollShown) continue;
+    const Rect view = up->ClientRect();
+    const Rect& at = control->GetPos();
+    if (at.top < view.top) {
+      up->SetScrollPos(up->m_scrollY - (view.top - at.top));
+    } else if (at.bottom > view.bottom) {
+      up->SetScrollPos(up->m_scrollY + std::min(at.bottom - view.bottom, at.top - view.top));
+    }
+  }
+}
+
 CControlUI* CContainerUI::FindControl(std::string_view name) {
   if (CControlUI* self = CControlUI::FindControl(name)) return self;
   return FindSubControl(name);

@@ -73,6 +73,9 @@ class CContainerUI : public CControlUI {
   static void LayOutPendingWhenIdle();
   // Mouse wheel: scrolls when a scroll bar is shown; false otherwise.
   bool OnWheel(int delta);
+  // Scrolls the containers around `control` that scroll, innermost first, until it is in their
+  // view (as far as it fits): the keyboard's focus never sits out of sight.
+  static void ScrollIntoView(const CControlUI* control);
 
  protected:
   // The area children are laid out in: the position minus the inset (and a shown scroll bar).

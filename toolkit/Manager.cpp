@@ -211,6 +211,7 @@ bool CManagerUI::MoveFocus(bool forward) {
   m_focusByTab = true;
   target->SetFocus();
   m_focusByTab = false;
+  CContainerUI::ScrollIntoView(target);
   return true;
 }
 

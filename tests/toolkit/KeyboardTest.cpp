@@ -8,6 +8,7 @@
 
 #include "platform/MessageLoop.h"
 #include "toolkit/Button.h"
+#include "toolkit/Container.h"
 #include "toolkit/Edit.h"
 #include "toolkit/Window.h"
 
@@ -129,6 +130,31 @@ TEST_F(KeyboardTest, TabAndShiftTabWalkTheTabStopsInSkinOrderRoundTheWindow) {
   // A click is no keyboard focus: no focus ring then.
   m_form.Edit("TXT_PWD")->SetFocus();
   EXPECT_FALSE(m_form.GetManager().IsFocusFromKeyboard());
+}
+
+TEST(KeyboardScrollTest, TabToAControlOutOfViewScrollsItIn) {
+  // Ten 50 px buttons in a 120 px scrolled layout.
+  std::string skin = R"(<Window size="200,120"><VerticalLayout name="V" vscrollbar="true">)";
+  for (int i = 0; i < 10; ++i) skin += "<Button name=\"B" + std::to_string(i) + "\" height=\"50\"/>";
+  skin += "</VerticalLayout></Window>";
+  FormWindow window(skin);
+  ASSERT_TRUE(window.Create(0, "滚动", kStyleVisible)) << window.LastError();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.GetHostWidget()));
+  auto* list = window.FindControl<CContainerUI>("V");
+  window.FindControl<CControlUI>("B0")->SetFocus();
+  for (int i = 1; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    Press(window, Qt::Key_Tab);
+    ASSERT_EQ(FocusedName(window), "B" + std::to_string(i));
+    const Rect& at = window.GetManager().GetFocus()->GetPos();
+    EXPECT_GE(at.top, list->GetPos().top);
+    EXPECT_LE(at.bottom, list->GetPos().bottom);
+  }
+  EXPECT_EQ(list->GetScrollPos(), list->GetScrollRange());
+  // Round to the first again: back to the top.
+  Press(window, Qt::Key_Tab);
+  EXPECT_EQ(FocusedName(window), "B0");
+  EXPECT_EQ(list->GetScrollPos(), 0);
 }
 
 TEST_F(KeyboardTest, TypedTextReachesOnlyTheFocusedEdit) {

@@ -256,9 +256,25 @@ TEST_F(PlazaFrameTest, ACatalogueLongerThanThePageShowsTheGamesScrolledToAndOpen
     if (index == wanted) middle = button;
   }
   ASSERT_NE(middle, nullptr);
-  ASSERT_TRUE(middle->Activate());
+
+  // Tab walks from game to game and the page follows, past what the first view held.
+  middle->SetFocus();
+  const auto tileIndexOf = [&](CControlUI* focus) {
+    return focus != nullptr && focus->GetParent() != nullptr ? all->GetTileIndex(focus->GetParent()) : -1;
+  };
+  for (int step = 1; step <= 40; ++step) {
+    ASSERT_TRUE(m_frame.GetManager().MoveFocus(true));
+    CControlUI* focus = m_frame.GetManager().GetFocus();
+    ASSERT_EQ(tileIndexOf(focus), wanted + step);
+    const Rect& view = all->GetPos();
+    EXPECT_GE(focus->GetPos().top, view.top) << step;
+    EXPECT_LE(focus->GetPos().bottom, view.bottom) << step;
+  }
+
+  // The game Tab arrived at opens.
+  ASSERT_TRUE(m_frame.GetManager().GetFocus()->Activate());
   ASSERT_NE(m_frame.GetCatalogView().KindNode(), nullptr);
-  EXPECT_EQ(m_frame.GetCatalogView().KindNode()->GetTag(), (*kinds)[wanted]->GetRecord().kindId);
+  EXPECT_EQ(m_frame.GetCatalogView().KindNode()->GetTag(), (*kinds)[wanted + 40]->GetRecord().kindId);
 }
 
 TEST_F(PlazaFrameTest, OpeningAKindShowsItsRoomsInSortOrderWithCrowdWordsAndSittingScores) {
