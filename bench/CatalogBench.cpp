@@ -4,11 +4,15 @@
 // (20,000 games, 50,000 rooms) and, as the baseline measured in the same run, for a small one
 // (15 games, 15 rooms).
 //
-//   bench_catalog [--idle SECONDS]   (default 10; 0 skips the idle measurement). Other options,
-//   meant for the Google Benchmark programs that ./zenvo bench runs alongside, are ignored.
+//   bench_catalog [--idle SECONDS] [--baseline-only]
+//     --idle SECONDS   default 10; 0 skips the idle measurement
+//     --baseline-only  measures the small catalogue alone (the full one takes a while)
+//   Other options, meant for the Google Benchmark programs that ./zenvo bench runs alongside, are
+//   ignored.
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -188,9 +192,12 @@ Figures Measure(const Size& size, int idleSeconds) {
   platform::ProcessPendingMessages();
 
   if (idleSeconds > 0) {
+    // The hall's own message loop, which sleeps until something is due (a loop that looked at a
+    // condition now and then would wake the process itself).
     const double cpuBefore = CpuSeconds();
     const auto idleStart = Clock::now();
-    platform::PumpUntil([] { return false; }, idleSeconds * 1000);
+    QTimer::singleShot(idleSeconds * 1000, [] { platform::PostQuit(0); });
+    platform::RunMessageLoop();
     const double wall = MsSince(idleStart) / 1000.0;
     f.idleCpuPercent = 100.0 * (CpuSeconds() - cpuBefore) / wall;
   }
@@ -213,11 +220,14 @@ void Report(const char* what, const Size& size, const Figures& f) {
 
 int main(int argc, char** argv) {
   int idleSeconds = 10;
+  bool baselineOnly = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--idle") == 0 && i + 1 < argc) idleSeconds = std::max(0, std::atoi(argv[++i]));
+    if (std::strcmp(argv[i], "--baseline-only") == 0) baselineOnly = true;
     if (std::strcmp(argv[i], "--help") == 0) {
-      std::printf("usage: bench_catalog [--idle SECONDS]\n"
-                  "  --idle SECONDS  how long to measure the CPU of the idle hall (default 10, 0 skips it)\n");
+      std::printf("usage: bench_catalog [--idle SECONDS] [--baseline-only]\n"
+                  "  --idle SECONDS   how long to measure the CPU of the idle hall (default 10, 0 skips it)\n"
+                  "  --baseline-only  only the small catalogue (15 games), not the full one\n");
       return 0;
     }
   }
@@ -235,8 +245,9 @@ int main(int argc, char** argv) {
   const Size small{3, 15, 15, 5, 5};
   const Size full{10, 20000, 50000, 10000, 1000};
   const Figures base = Measure(small, idleSeconds);
-  const Figures big = Measure(full, idleSeconds);
   Report("baseline", small, base);
+  if (baselineOnly) return 0;
+  const Figures big = Measure(full, idleSeconds);
   Report("full", full, big);
   std::printf("full / baseline: catalogue %.0fx, frame %.0fx, room tree %.0fx, count update %.1fx\n",
               big.decodeInsertMs / base.decodeInsertMs, big.frameMs / base.frameMs,

@@ -210,7 +210,6 @@ Footprint MeasureGroup(int group) {
 struct Setup {
   std::string bin;
   std::string program;
-  std::string hallLine;
 };
 
 // One timed start: seconds from the start to the hall's first frame.
@@ -220,9 +219,15 @@ double TimeStart(const Setup& setup, bool launcher, bool web, bool footprint) {
   } else {
     ::setenv("ZENVO_NO_WEBENGINE", "1", 1);
   }
+  // A sign-in line hands its password over once: each start of the hall gets a new one, as from
+  // the launcher.
+  std::vector<std::string> args;
+  if (!launcher) {
+    args.push_back(zenvo::BuildHallCommandLine(kAccount16, kPassword16, true, true, ""));
+    if (args.back().empty()) Fail("no hand-over line");
+  }
   const auto start = Clock::now();
-  Run run(setup.program + (launcher ? "/Dired" : "/Halvix"),
-          launcher ? std::vector<std::string>{} : std::vector<std::string>{setup.hallLine}, setup.program);
+  Run run(setup.program + (launcher ? "/Dired" : "/Halvix"), args, setup.program);
   if (!run.WaitForLine(kHallFrameMarker, start + kRunDeadline)) {
     Fail(std::string(launcher ? "Dired" : "Halvix") + " never showed the hall frame; its output:\n" + run.Seen());
   }
@@ -335,8 +340,7 @@ int Bench(int argc, char** argv) {
                                                            "--product", "Halvix", kAccount, kPassword});
   if (logon.find("finished") == std::string::npos) Fail("the demo account did not sign in:\n" + logon);
 
-  Setup setup{bin, program, zenvo::BuildHallCommandLine(kAccount16, kPassword16, true, true, "")};
-  if (setup.hallLine.empty()) Fail("no hand-over line");
+  const Setup setup{bin, program};
 
   std::printf("bench_startup: %d runs each, headless, against zenvo-devserver (%s)\n", runs, scratch.c_str());
   // One start of each kind first, untimed: the programs and the skin come from the disk cache after.

@@ -248,6 +248,12 @@ bool KillTimer(WindowHandle window, std::uint32_t timerId) {
   return removed;
 }
 
+bool IsTimerSet(WindowHandle window, std::uint32_t timerId) {
+  auto& t = table();
+  std::lock_guard lock(t.mutex);
+  return t.timers.count({window, timerId}) > 0;
+}
+
 bool ShowWindow(WindowHandle window, int command) {
   if (!IsWindow(window)) return false;
   SendMessage(window, kWmShowWindow, static_cast<WParam>(command), 0);

@@ -40,6 +40,8 @@ bool SetWindowTitle(WindowHandle window, std::string title);
 // restarts it with the new period.
 bool SetTimer(WindowHandle window, std::uint32_t timerId, std::uint32_t elapseMs);
 bool KillTimer(WindowHandle window, std::uint32_t timerId);
+// Whether the timer runs (set and not killed, its window still there).
+bool IsTimerSet(WindowHandle window, std::uint32_t timerId);
 
 // Asks a window (of any process) to show itself with a kSw* command, or to come to the front.
 bool ShowWindow(WindowHandle window, int command);

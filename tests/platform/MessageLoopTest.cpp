@@ -41,6 +41,9 @@ TEST(MessageLoopTest, TimersFireInOrderOfDueTime) {
   KillTimer(w.Handle(), 1);
   SetTimer(w.Handle(), 2, 100);
   KillTimer(w.Handle(), 3);
+  EXPECT_FALSE(IsTimerSet(w.Handle(), 1));
+  EXPECT_TRUE(IsTimerSet(w.Handle(), 2));
+  EXPECT_FALSE(IsTimerSet(w.Handle(), 3));
   AdvanceTime(99);
   EXPECT_TRUE(fired.empty());
   AdvanceTime(1);

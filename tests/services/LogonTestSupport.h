@@ -177,9 +177,8 @@ class PacketCounter : public CMissionItem {
 
 // A fresh program directory pointing at `port`, with a "pbkey.dat" token.
 inline std::string ProgramDirectoryFor(std::uint16_t port, const std::string& token = "PBKEY-TOKEN-1") {
-  static int count = 0;
-  const std::string dir = ScratchDirectory() + "/program" + std::to_string(++count);
-  std::filesystem::create_directories(dir);
+  // Named by the one counter of fresh folders, so that no other fixture's folder is taken.
+  const std::string dir = FreshDirectory("program");
   devserver::ClientConfigOptions options;
   options.loginPort = port;
   EXPECT_TRUE(devserver::WriteClientConfig(dir, options));

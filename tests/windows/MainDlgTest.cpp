@@ -237,6 +237,76 @@ TEST_F(MainDlgTest, AutomaticSignInHandsOverWithoutAClick) {
   EXPECT_TRUE(platform::PumpUntil([&] { return !dlg->IsWindow(); }, 5000));
 }
 
+// The advertisement page: asked for at once, except while an automatic sign-in may still
+// close the launcher; then only once the launcher stays on screen.
+struct AdvertisementCase {
+  const char* id;
+  bool automatic;
+  bool hall;          // the stand-in hall is there to start
+  bool download;      // a file differs from the update server's
+  bool askedAtOnce;   // the page is asked for as the window opens
+  bool askedByReady;  // ... by the end of the update phase (or the download's start)
+};
+
+void PrintTo(const AdvertisementCase& c, std::ostream* out) {
+  *out << c.id;
+}
+
+class MainDlgAdvertisementTest : public MainDlgTest, public ::testing::WithParamInterface<AdvertisementCase> {};
+
+TEST_P(MainDlgAdvertisementTest, WaitsWhileAnAutomaticSignInIsUnderWay) {
+  const AdvertisementCase& c = GetParam();
+  PublishAndInstall(c.download ? FileSet{{"Halvix.dat", "hall v1"}} : FileSet{});
+  if (c.hall) InstallStandInHall(program);
+  const std::string page = program + "/skin/web/hall/loginS.html";
+  PutFile(page, "<html><body>ad</body></html>");
+  RememberAccount(12, u"棋手小王", u"secret", c.automatic, true);
+  OpenLauncher(false);
+  auto* ad = Get<toolkit::CWebBrowserUI>("WEB_LOGIN");
+  ASSERT_NE(ad, nullptr);
+  platform::ProcessPendingMessages();
+  EXPECT_EQ(ad->GetUrl(), c.askedAtOnce ? page : "");
+
+  ASSERT_TRUE(StartLauncherUpdateThread(*units, *units->FindItem("plaza"), dlg->Handle()));
+  std::string asked;
+  ASSERT_TRUE(platform::PumpUntil(
+      [&] {
+        if (!dlg->IsWindow()) return true;
+        asked = ad->GetUrl();
+        return dlg->IsReady();
+      },
+      60000));
+  EXPECT_EQ(asked, c.askedByReady ? page : "");
+  if (c.automatic && c.hall) {
+    EXPECT_NE(HallStarted(program), "");
+    EXPECT_TRUE(platform::PumpUntil([&] { return !dlg->IsWindow(); }, 5000));
+  } else {
+    EXPECT_TRUE(dlg->IsWindow());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Launcher, MainDlgAdvertisementTest,
+    ::testing::Values(AdvertisementCase{"NoAutomaticSignIn", false, true, false, true, true},
+                      AdvertisementCase{"HandedOver", true, true, false, false, false},
+                      AdvertisementCase{"HallCannotStart", true, false, false, false, true},
+                      AdvertisementCase{"UpdateToDownload", true, true, true, false, true}),
+    [](const ::testing::TestParamInfo<AdvertisementCase>& info) { return std::string(info.param.id); });
+
+// An update check that does not answer keeps the launcher on screen: the page opens after a
+// while all the same.
+TEST_F(MainDlgTest, AStalledAutomaticSignInShowsTheAdvertisement) {
+  PutFile(program + "/skin/web/hall/loginS.html", "<html><body>ad</body></html>");
+  RememberAccount(12, u"棋手小王", u"secret", true, true);
+  OpenLauncher(false);
+  auto* ad = Get<toolkit::CWebBrowserUI>("WEB_LOGIN");
+  ASSERT_NE(ad, nullptr);
+  EXPECT_EQ(ad->GetUrl(), "");
+  EXPECT_TRUE(platform::PumpUntil([&] { return !ad->GetUrl().empty(); }, 30000));
+  EXPECT_EQ(ad->GetUrl(), program + "/skin/web/hall/loginS.html");
+  EXPECT_FALSE(dlg->IsReady());
+}
+
 TEST_F(MainDlgTest, MissingHallWritesLogDatAndKeepsTheWindow) {
   PublishAndInstall({});
   OpenLauncher();

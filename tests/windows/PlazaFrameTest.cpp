@@ -143,6 +143,15 @@ TEST_F(PlazaFrameTest, TheSkinLoadsHiddenWithTheCatalogueEmpty) {
             "file='0\\bkg.jpg' corner='1010,710,1,1'");
 }
 
+// A shown hall outside any stream room has nothing to dispatch: its dispatcher timer is off.
+TEST_F(PlazaFrameTest, AShownIdleHallRunsNoDispatcherTimer) {
+  m_frame.ShowWindow(true, false);
+  ASSERT_TRUE(platform::PumpUntil([&] { return m_frame.IsWindowVisible(); }, 5000));
+  platform::ProcessPendingMessages();
+  EXPECT_FALSE(m_frame.GetStreamRoom().IsTicking());
+  EXPECT_FALSE(platform::IsTimerSet(m_frame.Handle(), windows::kStreamDispatchTimer));
+}
+
 TEST_F(PlazaFrameTest, ASkinWithoutARequiredControlFailsToLoad) {
   class BrokenFrame : public CDuiPlazaFrame {
    public:

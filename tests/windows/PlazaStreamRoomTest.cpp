@@ -251,8 +251,11 @@ class PlazaStreamRoomTest : public ::testing::Test {
 };
 
 TEST_F(PlazaStreamRoomTest, EnterSitPlayAHandAndLeave) {
-  CServerItemProxy* session = Enter();
+  SignIn();
+  EXPECT_FALSE(Stream().IsTicking()) << "no stream room: nothing to tick for";
+  CServerItemProxy* session = EnterSignedIn();
   ASSERT_NE(session, nullptr);
+  EXPECT_TRUE(Stream().IsTicking());
   EXPECT_EQ(Page(), 1);
   EXPECT_TRUE(Stream().IsKeepAliveOn());
   EXPECT_EQ(m_frame.FindControl<CListUI>("RoomUserList")->GetCount(),
@@ -305,6 +308,8 @@ TEST_F(PlazaStreamRoomTest, EnterSitPlayAHandAndLeave) {
       [&] { return m_service->FindRoom(kLandlordRoom)->FindUser(kZhangsan) == nullptr; }, 5000));
   EXPECT_EQ(m_proxy->FindRoom(kLandlordRoom), nullptr);
   EXPECT_EQ(AllMessages(), 0) << "leaving says nothing";
+  EXPECT_TRUE(platform::PumpUntil([&] { return !Stream().IsTicking(); }, 5000))
+      << "the timer stops once the link's close is handled";
 }
 
 TEST_F(PlazaStreamRoomTest, AKilledServiceSaysSoOnceAndTheGameListShowsAgain) {
@@ -454,9 +459,9 @@ TEST_F(PlazaStreamRoomTest, StandUpsScoreChangesAndTableStates) {
 }
 
 TEST_F(PlazaStreamRoomTest, TheKeepAliveWaitsForTheLoginAndTwentySeconds) {
-  // The ticks are the test's: the frame's timer stops and time is virtual around them.
+  // The ticks are the test's: the link connects without a room being entered, so the frame's
+  // timer stays off, and time is virtual around the ticks.
   SignIn();
-  platform::KillTimer(m_frame.Handle(), windows::kStreamDispatchTimer);
   int echoes = 0;
   int owner = 0;
   Stream().GetDispatcher().RegisterHandler(stream::kMsgKeepAlive, &owner,

@@ -72,7 +72,12 @@ void CMainDlg::InitWindow() {
   m_ok->SetEnabled(false);
   LoadSavedAccounts();
   ShowVersion();
-  NavigateAdvertisement();
+  const auto [account, password] = TypedAccount();
+  if (m_automatic->IsSelected() && !account.empty() && !password.empty()) {
+    SetTimer(kAdvertisementTimerId, kAdvertisementHoldMs);
+  } else {
+    OpenAdvertisement();
+  }
 }
 
 // --- Initialisation ---------------------------------------------------------------------------
@@ -91,7 +96,10 @@ void CMainDlg::ShowVersion() {
   m_version->SetText(CurrentVersionText());
 }
 
-void CMainDlg::NavigateAdvertisement() {
+void CMainDlg::OpenAdvertisement() {
+  KillTimer(kAdvertisementTimerId);
+  if (m_advertisementOpened) return;
+  m_advertisementOpened = true;
   m_web->Navigate("about:blank");
   const std::string local = platform::ProgramDirectory() + "/" + kLocalLoginPage;
   std::error_code error;
@@ -121,6 +129,7 @@ void CMainDlg::StartUpdate() {
     case CLauncherUpdate::StartResult::Started:
       SetTimer(kUpdateTimerId, kUpdateTimerMs);
       m_status->SetText(UpdateStartText(m_update.TaskCount()));
+      OpenAdvertisement();  // the download keeps the launcher on screen
       break;
   }
 }
@@ -159,7 +168,8 @@ void CMainDlg::BecomeReady() {
   m_progress->SetValue(100);
   m_ok->SetEnabled(true);
   ShowVersion();
-  if (m_automatic->IsSelected()) SignIn();
+  if (m_automatic->IsSelected() && SignIn()) return;
+  OpenAdvertisement();
 }
 
 void CMainDlg::ShowReadyStatus() {
@@ -170,23 +180,28 @@ void CMainDlg::ShowReadyStatus() {
 
 // --- Sign-in and hand-over ------------------------------------------------------------------------
 
-void CMainDlg::SignIn() {
-  const std::u16string account = CHallHandOver::RemoveSpaces(platform::Utf8ToUtf16(m_name->GetText()));
-  const std::u16string password = CHallHandOver::RemoveSpaces(platform::Utf8ToUtf16(m_password->GetText()));
+std::pair<std::u16string, std::u16string> CMainDlg::TypedAccount() const {
+  return {CHallHandOver::RemoveSpaces(platform::Utf8ToUtf16(m_name->GetText())),
+          CHallHandOver::RemoveSpaces(platform::Utf8ToUtf16(m_password->GetText()))};
+}
+
+bool CMainDlg::SignIn() {
+  const auto [account, password] = TypedAccount();
   if (account.empty() || password.empty()) {
     // Nothing starts: the empty edit takes the keyboard and the status line says what is missing
     // until the player types.
     (account.empty() ? m_name : m_password)->SetFocus();
     m_status->SetText(account.empty() ? kTypeAccountHint : kTypePasswordHint);
     m_hintShown = true;
-    return;
+    return false;
   }
-  StartHall(account, password, m_remember->IsSelected(), m_automatic->IsSelected());
+  return StartHall(account, password, m_remember->IsSelected(), m_automatic->IsSelected());
 }
 
 bool CMainDlg::StartHall(const std::u16string& account, const std::u16string& password, bool remember,
                          bool automatic) {
   if (!CHallHandOver::StartHall(account, password, remember, automatic)) return false;
+  KillTimer(kAdvertisementTimerId);
   if (IsWindow()) Close(0);
   return true;
 }
@@ -287,6 +302,8 @@ void CMainDlg::Notify(toolkit::TNotifyUI& msg) {
     } else if (IsAccountDialogButton(name)) {
       OpenAccountDialog(name);
     }
+  } else if (Is(msg, toolkit::kNotifySelectChanged, "OPN_ZDDL")) {
+    if (!m_automatic->IsSelected()) OpenAdvertisement();
   } else if (msg.sType == toolkit::kNotifyTextChanged) {
     if (m_hintShown && (msg.pSender == m_name || msg.pSender == m_password)) ShowReadyStatus();
   } else if (msg.sType == toolkit::kNotifyReturn) {
@@ -313,6 +330,9 @@ platform::LResult CMainDlg::HandleMessage(std::uint32_t message, platform::WPara
     case platform::kWmTimer:
       if (wParam == kUpdateTimerId) {
         RefreshProgress();
+        handled = true;
+      } else if (wParam == kAdvertisementTimerId) {
+        OpenAdvertisement();  // the hand-over is slow in coming: the launcher is on show
         handled = true;
       }
       return 0;

@@ -25,11 +25,18 @@
 //   BTN_DOWNUSERS      Button      yes       shows or hides the account list
 // Entry of LIST_USERLIST (resource 118): ListContainerElement holding LBL_ACCOUNT (Label) and
 // BTN_CLEAR (Button, "{a}清除{/a}").
+//
+// The advertisement page opens at once, except while an automatic sign-in is under way (the
+// update check, the sign-in and the hand-over close the window before anyone reads the page,
+// and the web engine would only slow the hall's start): then it opens once the launcher is
+// known to stay on screen — an update to download, a sign-in that starts nothing, automatic
+// sign-in turned off — or when the hand-over has not come within kAdvertisementHoldMs.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "toolkit/Window.h"
 #include "update/LauncherUpdate.h"
@@ -54,6 +61,9 @@ inline constexpr char kLauncherCaption[] = "Zenvo游戏中心";
 inline constexpr std::uint32_t kLauncherStyle = 0x00060000u;
 inline constexpr int kLauncherWidth = 595;
 inline constexpr int kLauncherHeight = 409;
+// How long an automatic sign-in holds the advertisement page back at most.
+inline constexpr std::uint32_t kAdvertisementTimerId = 5005;
+inline constexpr std::uint32_t kAdvertisementHoldMs = 2000;
 
 class CMainDlg : public toolkit::CWindowBase {
  public:
@@ -81,7 +91,8 @@ class CMainDlg : public toolkit::CWindowBase {
  private:
   void LoadSavedAccounts();
   void ShowVersion();
-  void NavigateAdvertisement();
+  // Opens the advertisement page, once.
+  void OpenAdvertisement();
 
   void StartUpdate();
   void RefreshProgress();
@@ -90,7 +101,10 @@ class CMainDlg : public toolkit::CWindowBase {
   // "最新版本", or that the update server could not be reached.
   void ShowReadyStatus();
 
-  void SignIn();
+  // The account and the password as they are handed over (without spaces).
+  std::pair<std::u16string, std::u16string> TypedAccount() const;
+  // True when the hall was started (and the window closes).
+  bool SignIn();
   void ShowAccountList();
   void HideAccountList();
   void ForgetAccount(toolkit::CControlUI* entry);
@@ -111,6 +125,7 @@ class CMainDlg : public toolkit::CWindowBase {
   toolkit::CWebBrowserUI* m_web = nullptr;
 
   bool m_ready = false;
+  bool m_advertisementOpened = false;
   // The status line says why a sign-in did nothing.
   bool m_hintShown = false;
   CLauncherUpdate m_update;

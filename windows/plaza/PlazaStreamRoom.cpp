@@ -145,8 +145,6 @@ void CPlazaStreamRoom::Bind(CWindowBase& frame, CPlazaRoomView& roomView, Hooks 
   m_dispatcher.RegisterHandler(stream::kMsgLeave, this, &CPlazaStreamRoom::OnScoreChange);
   m_dispatcher.RegisterHandler(stream::kMsgStandUp, this, &CPlazaStreamRoom::OnStandUp);
   m_dispatcher.RegisterHandler(stream::kMsgStandUpOther, this, &CPlazaStreamRoom::OnStandUp);
-  // The keep-alive counts from now; the link noted its first check when it was made.
-  platform::SetTimer(frame.Handle(), kStreamDispatchTimer, kStreamDispatchPeriodMs);
 }
 
 void CPlazaStreamRoom::Teardown() {
@@ -180,7 +178,9 @@ void CPlazaStreamRoom::EnterRoom(CGameServerItem* server) {
   CPlatformConfig* config = CPlatformConfig::Instance();
   const std::string host = config != nullptr ? config->GetCurrentLoginServer() : std::string("127.0.0.1");
   const std::uint16_t port = config != nullptr ? config->GetStreamPort() : 6514;
-  if (m_link.Connect(host, port, m_serverId) != kStreamConnectUnderWay) {
+  const bool underWay = m_link.Connect(host, port, m_serverId) == kStreamConnectUnderWay;
+  TickWhileBusy();
+  if (!underWay) {
     // The network tells nobody about a connect that could not even start: said here, once.
     m_linkDown = true;
     controller->CloseRoom(session);
@@ -197,6 +197,7 @@ bool CPlazaStreamRoom::HandleMessage(std::uint32_t message, platform::WParam wPa
   }
   if (message == kWmStreamDispatch) {
     Tick();
+    TickWhileBusy();
     return true;
   }
   return false;
@@ -206,6 +207,24 @@ void CPlazaStreamRoom::Tick() {
   m_dispatcher.DispatchRecords();
   m_gameClient.Watch();
   m_link.KeepAliveTick(m_keepAlive);
+}
+
+bool CPlazaStreamRoom::IsTicking() const {
+  return m_frame != nullptr && platform::IsTimerSet(m_frame->Handle(), kStreamDispatchTimer);
+}
+
+void CPlazaStreamRoom::TickWhileBusy() {
+  if (m_frame == nullptr) return;
+  // Every record comes from the link or the game client's channel (on this thread), so none
+  // arrives while neither is there.
+  const bool busy = m_link.GetConnection() != 0 || m_link.IsConnecting() || m_gameClient.GetProcessId() != 0 ||
+                    m_gameClient.IsGameRunning() || m_dispatcher.QueuedRecords() > 0;
+  if (busy == IsTicking()) return;
+  if (busy) {
+    platform::SetTimer(m_frame->Handle(), kStreamDispatchTimer, kStreamDispatchPeriodMs);
+  } else {
+    platform::KillTimer(m_frame->Handle(), kStreamDispatchTimer);
+  }
 }
 
 void CPlazaStreamRoom::OnRoomSessionGone(CServerItemProxy* session) {

@@ -42,7 +42,9 @@ namespace zenvo::windows {
 class CPlazaRoomView;
 class IPlazaDialogs;
 
-// The frame's dispatcher timer (20 ms) and the message it posts to the frame on each tick.
+// The frame's dispatcher timer (20 ms) and the message it posts to the frame on each tick. It
+// runs only while there is something to tick for: a stream connection made or under way, a
+// game client, or records waiting; an idle hall is not woken.
 inline constexpr std::uint32_t kStreamDispatchTimer = 10001;
 inline constexpr std::uint32_t kStreamDispatchPeriodMs = 20;
 inline constexpr std::uint32_t kWmStreamDispatch = platform::kWmUser + 101;
@@ -80,8 +82,7 @@ class CPlazaStreamRoom {
   CPlazaStreamRoom(const CPlazaStreamRoom&) = delete;
   CPlazaStreamRoom& operator=(const CPlazaStreamRoom&) = delete;
 
-  // From the frame's initialisation: the link's network, the hall channel id, the handlers and
-  // the dispatcher timer.
+  // From the frame's initialisation: the link's network, the hall channel id and the handlers.
   void Bind(toolkit::CWindowBase& frame, CPlazaRoomView& roomView, Hooks hooks);
   void SetDialogs(IPlazaDialogs* dialogs) { m_dialogs = dialogs; }
 
@@ -91,6 +92,8 @@ class CPlazaStreamRoom {
   bool HandleMessage(std::uint32_t message, platform::WParam wParam);
   // One tick: the dispatcher's records, the watch over the game client and the keep-alive.
   void Tick();
+  // Whether the dispatcher timer runs.
+  bool IsTicking() const;
   // A click in a stream room; true when it was handled here (the frame stops there).
   bool OnClick(toolkit::TNotifyUI& msg);
   // A room session went away: it is forgotten when it is this room's.
@@ -140,6 +143,8 @@ class CPlazaStreamRoom {
   void LeaveStream();
   void ShowMessage(std::u16string_view text);
   void StartGameClient();
+  // Starts the dispatcher timer while there is work for it, and stops it when there is none.
+  void TickWhileBusy();
 
   CStreamDispatcher m_dispatcher;
   CDoData m_link{m_dispatcher};
