@@ -10,6 +10,7 @@
 #include <set>
 
 #include "devserver/WebServer.h"
+#include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "platform/Files.h"
 #include "platform/MessageLoop.h"
@@ -69,6 +70,7 @@ class MainDlgTest : public ::testing::Test {
     ForgetAllAccounts();
   }
   void TearDown() override {
+    platform::UseVirtualTime(false);
     dlg.reset();
     units.reset();
     config.reset();
@@ -261,6 +263,10 @@ TEST_P(MainDlgAdvertisementTest, WaitsWhileAnAutomaticSignInIsUnderWay) {
   const std::string page = program + "/skin/web/hall/loginS.html";
   PutFile(page, "<html><body>ad</body></html>");
   RememberAccount(12, u"棋手小王", u"secret", c.automatic, true);
+  // The page is held back at most kAdvertisementHoldMs: on virtual time that never passes here,
+  // so only what the launcher does opens it (the download case needs the real clock for its
+  // progress timer).
+  if (!c.download) platform::UseVirtualTime(true);
   OpenLauncher(false);
   auto* ad = Get<toolkit::CWebBrowserUI>("WEB_LOGIN");
   ASSERT_NE(ad, nullptr);
@@ -298,11 +304,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MainDlgTest, AStalledAutomaticSignInShowsTheAdvertisement) {
   PutFile(program + "/skin/web/hall/loginS.html", "<html><body>ad</body></html>");
   RememberAccount(12, u"棋手小王", u"secret", true, true);
+  platform::UseVirtualTime(true);
   OpenLauncher(false);
   auto* ad = Get<toolkit::CWebBrowserUI>("WEB_LOGIN");
   ASSERT_NE(ad, nullptr);
+  platform::ProcessPendingMessages();
+  platform::AdvanceTime(kAdvertisementHoldMs - 1);
   EXPECT_EQ(ad->GetUrl(), "");
-  EXPECT_TRUE(platform::PumpUntil([&] { return !ad->GetUrl().empty(); }, 30000));
+  platform::AdvanceTime(1);
   EXPECT_EQ(ad->GetUrl(), program + "/skin/web/hall/loginS.html");
   EXPECT_FALSE(dlg->IsReady());
 }
