@@ -239,12 +239,11 @@ void CTileLayoutUI::PutTilesInItemOrder() {
   const auto key = [this](std::size_t slot) {
     return m_boundIndex[slot] < 0 ? std::numeric_limits<int>::max() : m_boundIndex[slot];
   };
+  const auto before = [&](std::size_t a, std::size_t b) { return key(a) < key(b); };
   std::vector<std::size_t> order(m_items.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
-  if (std::is_sorted(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); })) {
-    return;
-  }
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+  if (std::is_sorted(order.begin(), order.end(), before)) return;
+  std::stable_sort(order.begin(), order.end(), before);
   std::vector<std::unique_ptr<CControlUI>> items;
   std::vector<int> bound;
   items.reserve(order.size());

@@ -19,6 +19,15 @@ class ServerListDataTest : public ::testing::Test {
   void Insert(const GameNodeRecord& r) { ASSERT_TRUE(data.InsertGameNode(&r)); }
   void Insert(const GamePageRecord& r) { ASSERT_TRUE(data.InsertGamePage(&r)); }
   void Insert(const GameServerRecord& r) { ASSERT_TRUE(data.InsertGameServer(&r)); }
+  // Kinds 3 and 4 of type 1; servers 5 (1 online) and 9 (2) of kind 3, 12 (100) of kind 4.
+  void InsertTwoKindsAndThreeServers() {
+    Insert(Type(1));
+    Insert(Kind(3, 1));
+    Insert(Kind(4, 1));
+    Insert(Server(5, 3, 1));
+    Insert(Server(9, 3, 2));
+    Insert(Server(12, 4, 100));
+  }
   CServerListData data;
   RecordingSink sink;
 };
@@ -118,12 +127,7 @@ TEST_F(ServerListDataTest, NewServersSumIntoTheirKindResentOnesDoNot) {
 }
 
 TEST_F(ServerListDataTest, ServerCountsUpdateTheKindSum) {
-  Insert(Type(1));
-  Insert(Kind(3, 1));
-  Insert(Kind(4, 1));
-  Insert(Server(5, 3, 1));
-  Insert(Server(9, 3, 2));
-  Insert(Server(12, 4, 100));
+  InsertTwoKindsAndThreeServers();
   sink.events.clear();
   data.SetServerOnlineCount(5, 7);
   data.SetServerOnlineCount(9, 8);
@@ -137,12 +141,7 @@ TEST_F(ServerListDataTest, ServerCountsUpdateTheKindSum) {
 }
 
 TEST_F(ServerListDataTest, KindSumsFollowResentMovedAndDeletedServers) {
-  Insert(Type(1));
-  Insert(Kind(3, 1));
-  Insert(Kind(4, 1));
-  Insert(Server(5, 3, 1));
-  Insert(Server(9, 3, 2));
-  Insert(Server(12, 4, 100));
+  InsertTwoKindsAndThreeServers();
   Insert(Server(9, 4, 20));  // re-sent under kind 4: counts there from now on
   data.DeleteGameServer(12);
   struct Step {
